@@ -1,0 +1,118 @@
+// Owners for Windows handles: one type per kind, each with its own "no handle" value,
+// move-only, so every early return releases what was acquired and nothing is closed twice.
+#pragma once
+
+#include <windows.h>
+#include <wincrypt.h>
+#include <wininet.h>
+
+#include <utility>
+
+template <typename Traits>
+class UniqueResource {
+ public:
+  using Handle = typename Traits::Handle;
+  UniqueResource() = default;
+  explicit UniqueResource(Handle h) : handle_(h) {}
+  ~UniqueResource() { Reset(); }
+  UniqueResource(const UniqueResource&) = delete;
+  UniqueResource& operator=(const UniqueResource&) = delete;
+  UniqueResource(UniqueResource&& other) noexcept : handle_(other.Release()) {}
+  UniqueResource& operator=(UniqueResource&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+
+  Handle Get() const { return handle_; }
+  bool Valid() const { return handle_ != Traits::Invalid(); }
+  explicit operator bool() const { return Valid(); }
+  Handle Release() { return std::exchange(handle_, Traits::Invalid()); }
+  void Reset(Handle h = Traits::Invalid()) {
+    if (Valid()) Traits::Close(handle_);
+    handle_ = h;
+  }
+  // For out-parameters of API calls: releases what is held and hands out the slot.
+  Handle* Put() {
+    Reset();
+    return &handle_;
+  }
+
+ private:
+  Handle handle_ = Traits::Invalid();
+};
+
+struct KernelHandleTraits {  // CloseHandle, null when absent (threads, processes, timers, events)
+  using Handle = HANDLE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::CloseHandle(h); }
+};
+struct FileHandleTraits {  // CreateFile and Toolhelp snapshots: INVALID_HANDLE_VALUE when absent
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) { ::CloseHandle(h); }
+};
+struct FindHandleTraits {
+  using Handle = HANDLE;
+  static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(Handle h) { ::FindClose(h); }
+};
+struct RegKeyTraits {
+  using Handle = HKEY;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::RegCloseKey(h); }
+};
+struct InternetHandleTraits {
+  using Handle = HINTERNET;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::InternetCloseHandle(h); }
+};
+struct CryptProvTraits {
+  using Handle = HCRYPTPROV;
+  static Handle Invalid() { return 0; }
+  static void Close(Handle h) { ::CryptReleaseContext(h, 0); }
+};
+struct CryptHashTraits {
+  using Handle = HCRYPTHASH;
+  static Handle Invalid() { return 0; }
+  static void Close(Handle h) { ::CryptDestroyHash(h); }
+};
+struct GdiObjectTraits {
+  using Handle = HGDIOBJ;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::DeleteObject(h); }
+};
+
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
+using UniqueFileHandle = UniqueResource<FileHandleTraits>;
+using UniqueFindHandle = UniqueResource<FindHandleTraits>;
+using UniqueRegKey = UniqueResource<RegKeyTraits>;
+using UniqueInternetHandle = UniqueResource<InternetHandleTraits>;
+using UniqueCryptProv = UniqueResource<CryptProvTraits>;
+using UniqueCryptHash = UniqueResource<CryptHashTraits>;
+using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
+
+// A COM interface pointer that releases itself.
+template <typename I>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  explicit ComPtr(I* p) : p_(p) {}
+  ~ComPtr() { Reset(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& o) noexcept {
+    if (this != &o) { Reset(); p_ = std::exchange(o.p_, nullptr); }
+    return *this;
+  }
+  I* Get() const { return p_; }
+  I* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  void Reset() { if (p_) { p_->Release(); p_ = nullptr; } }
+  I** Put() { Reset(); return &p_; }
+  void** PutVoid() { return reinterpret_cast<void**>(Put()); }
+  I* Detach() { return std::exchange(p_, nullptr); }
+
+ private:
+  I* p_ = nullptr;
+};

@@ -1,0 +1,18 @@
+# Sourced: ensure_display starts a virtual display (Xvfb) when none is there and exports DISPLAY.
+ensure_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then return 0; fi
+  local n
+  for n in $(seq 90 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    SETUP_XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 1 50); do
+      xdpyinfo -display "$DISPLAY" >/dev/null 2>&1 && { trap 'kill $SETUP_XVFB_PID 2>/dev/null || true' EXIT; return 0; }
+      sleep 0.1
+    done
+    kill "$SETUP_XVFB_PID" 2>/dev/null || true
+  done
+  echo "could not start a virtual display" >&2
+  return 1
+}
