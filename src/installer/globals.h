@@ -1,0 +1,22 @@
+// The process-wide state of the setup program. Each global exists once, starts empty and is
+// written only where its comment says.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "runtime/text.h"
+
+class RegistryAccess;
+
+// The install folder of this run: empty until the first install click that finds the path box
+// not empty. Written only on the UI thread inside the install click, before the worker threads
+// start; they only read it.
+extern Text g_installDir;
+
+// The one registry-access object, made by CreateGlobalObjects, destroyed by OnProgramExit.
+extern RegistryAccess* g_registry;
+
+// The registry thread's handle; nothing waits on it, it is released when the process ends.
+extern HANDLE g_registryThread;
