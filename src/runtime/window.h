@@ -81,3 +81,8 @@ void RtRaiseEvent(RtControlRef control, int event, std::int32_t arg1 = 0, std::i
 
 // True while the given window exists (loaded and not yet destroyed).
 bool RtWindowAlive(RtWindowId window);
+
+// While a window's close is deferred, a close request (its frame's close button, Alt+F4, a
+// WM_CLOSE) is remembered instead of destroying the window; ending the deferral carries out a
+// remembered close on the UI thread. Safe from any thread.
+void RtDeferClose(RtWindowId window, bool defer);
