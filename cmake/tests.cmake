@@ -16,7 +16,7 @@ file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_t
 file(GLOB UNIT_TEST_COMMON CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/common/*.cpp)
 if(UNIT_TEST_COMMON)
   add_library(setup_testcommon STATIC ${UNIT_TEST_COMMON})
-  target_link_libraries(setup_testcommon PUBLIC gtest setup_testlib)
+  target_link_libraries(setup_testcommon PUBLIC gtest setup_testlib ws2_32)  # ws2_32: loopback test servers
   target_include_directories(setup_testcommon PUBLIC ${CMAKE_SOURCE_DIR}/tests/unit)
 endif()
 foreach(src ${UNIT_TEST_SOURCES})
