@@ -1,0 +1,18 @@
+# End-to-end tests: python3 scripts that drive the real setup.exe under Wine (tests/e2e/harness.py).
+# Each test makes its own prefix (a copy of the build tree's) and its own virtual display, so
+# they run side by side; each keeps Xvfb, wineserver and the program busy, hence two processors.
+file(GLOB SETUP_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
+foreach(script ${SETUP_E2E_TESTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME e2e_${name}
+           COMMAND python3 ${script} --build ${CMAKE_BINARY_DIR} --source ${CMAKE_SOURCE_DIR})
+  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600 PROCESSORS 2
+    ENVIRONMENT "SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR};SETUP_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endforeach()
+
+# The resource checker reads setup.exe itself; it needs no display and no prefix.
+file(GLOB SETUP_RESOURCE_CHECKER CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/check_resources.py)
+if(SETUP_RESOURCE_CHECKER)
+  add_test(NAME e2e_check_resources COMMAND python3 ${SETUP_RESOURCE_CHECKER} ${CMAKE_BINARY_DIR}/setup.exe)
+  set_tests_properties(e2e_check_resources PROPERTIES TIMEOUT 120)
+endif()

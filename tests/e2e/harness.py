@@ -1,0 +1,373 @@
+"""Drives the real setup.exe under Wine, the way a person at the screen would.
+
+Each test gets a Session: its own Wine prefix (a copy of the build tree's ready prefix; a copy
+takes well under a second, a new wineboot about ten) and its own virtual display (Xvfb,
+1280x1024, no window manager), so tests can run side by side without clicking into each
+other's windows.
+
+    import harness
+
+    with harness.Session("install_default") as s:     # name: a folder under <build>/e2e/
+        app = s.start_setup()                          # <build>/setup.exe in the prefix
+        app.wait_window()                              # the setup window, by its title
+        app.click(562, 368)                            # window-relative pixels
+        app.type_text("C:\\Tools")                     # into the focused control
+        s.screenshot("after.png")                      # saved under s.dir
+        code = app.wait_exit(60)                       # 0, or -1 for a fatal error
+        s.reg_query(r"HKCU\\Software\\...", "lujing")  # a value's data as text, or None
+
+Paths: `s.drive_c` is the prefix's C: drive on the Linux side; `s.windows_path(p)` gives the
+Windows name of a Linux path inside the prefix.
+
+The build and source trees come from the environment (SETUP_BINARY_DIR, SETUP_SOURCE_DIR, as
+ctest passes them) or from the command line (`--build DIR --source DIR`), else build/win64
+below the source tree that holds this file. SETUP_E2E_KEEP=1 keeps the prefix after the test.
+
+Only the Python standard library is used; the tools are Wine, Xvfb, xdotool, xwininfo and
+ImageMagick's /usr/bin/import.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+WINDOW_TITLE = "TovaroOrnavo安装"
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+IMPORT = "/usr/bin/import"  # ImageMagick; pyenv or other shims must not shadow it
+
+_HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _arg(name):
+    argv = sys.argv
+    if name in argv:
+        i = argv.index(name)
+        if i + 1 < len(argv):
+            return argv[i + 1]
+    return None
+
+
+def source_dir():
+    """The source tree: --source, SETUP_SOURCE_DIR, or the tree this file lives in."""
+    return os.path.abspath(_arg("--source") or os.environ.get("SETUP_SOURCE_DIR")
+                           or os.path.join(_HERE, "..", ".."))
+
+
+def build_dir():
+    """The 64-bit build tree: --build, SETUP_BINARY_DIR, or <source>/build/win64."""
+    return os.path.abspath(_arg("--build") or os.environ.get("SETUP_BINARY_DIR")
+                           or os.path.join(source_dir(), "build", "win64"))
+
+
+def wine_env(prefix):
+    """The environment tools/wine-env.sh gives every Wine run, for this prefix."""
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": prefix,
+        "LC_ALL": "zh_CN.UTF-8",
+        "WINEDEBUG": "-all",
+        "WINEDLLOVERRIDES": "winemenubuilder.exe=d;mscoree=d;mshtml=d",
+        "WINEARCH": "win64",
+    })
+    return env
+
+
+def ready_prefix(build=None):
+    """The build tree's prepared prefix (made once, under a lock, by tools/make-wineprefix.sh)."""
+    build = build or build_dir()
+    prefix = os.path.join(build, "wineprefix")
+    if not os.path.exists(os.path.join(prefix, ".setup-ready")):
+        script = os.path.join(source_dir(), "tools", "make-wineprefix.sh")
+        subprocess.run(["flock", prefix + ".lock", "bash", script, prefix], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    return prefix
+
+
+class Display:
+    """A private Xvfb display, 1280x1024x24; `name` is ":N"."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+             "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.time() + 20
+        while not number.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            self.proc.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(5)
+
+
+class Session:
+    """One test's world: a fresh prefix, a private display, and the tools to look at both.
+
+    Use it as a context manager; leaving it ends every Wine process of the prefix
+    (wineserver -k), stops the display and removes the prefix (unless SETUP_E2E_KEEP=1).
+    """
+
+    def __init__(self, name, build=None):
+        self.build = os.path.abspath(build or build_dir())
+        self.dir = os.path.join(self.build, "e2e", name)
+        self.prefix = os.path.join(self.dir, "prefix")
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+        subprocess.run(["cp", "-a", ready_prefix(self.build), self.prefix], check=True)
+        self.display = Display()
+        self.env = wine_env(self.prefix)
+        self.env["DISPLAY"] = self.display.name
+        self.drive_c = os.path.join(self.prefix, "drive_c")
+        self._apps = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def close(self):
+        for app in self._apps:
+            app.kill()
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+        subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+        self.display.close()
+        if os.environ.get("SETUP_E2E_KEEP") != "1":
+            shutil.rmtree(self.prefix, ignore_errors=True)
+
+    # ---- Wine
+    def windows_path(self, linux_path):
+        """The Windows name of a Linux path: C:\\... inside drive_c, Z:\\... elsewhere."""
+        p = os.path.abspath(linux_path)
+        if p == self.drive_c or p.startswith(self.drive_c + os.sep):
+            return "C:\\" + os.path.relpath(p, self.drive_c).replace("/", "\\").lstrip(".")
+        return "Z:" + p.replace("/", "\\")
+
+    def wine(self, *args, timeout=60):
+        """Runs `wine args...` in the prefix and waits; returns CompletedProcess (bytes)."""
+        return subprocess.run(["wine"] + list(args), env=self.env, capture_output=True,
+                              timeout=timeout)
+
+    def start(self, exe, *args, cwd=None):
+        """Starts a Windows program (a Linux path) under Wine; returns an App."""
+        proc = subprocess.Popen(["wine", exe] + list(args), env=self.env, cwd=cwd or self.dir,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        app = App(self, proc)
+        self._apps.append(app)
+        return app
+
+    def start_setup(self, exe=None, cwd=None):
+        """Starts setup.exe (default: the build tree's) with no command line."""
+        return self.start(exe or os.path.join(self.build, "setup.exe"), cwd=cwd)
+
+    def reg_query(self, key, value=None):
+        """The data of one registry value as text (None when the key or value is missing).
+        `value=None` asks for the key's default value. `wine reg query` prints GBK."""
+        values = self.reg_values(key)
+        if values is None:
+            return None
+        return values.get("" if value is None else value, (None,))[0]
+
+    def reg_values(self, key):
+        """Every value of a key as {name: (data, type)}, or None when the key is missing.
+        The default value has the name ""."""
+        r = self.wine("reg", "query", key)
+        if r.returncode != 0:
+            return None
+        values = {}
+        for line in r.stdout.decode("gbk", "replace").splitlines():
+            m = re.match(r"^    (.*?)    (REG_\w+)    ?(.*)$", line)
+            if m:
+                name = "" if m.group(1) == "(Default)" else m.group(1)
+                values[name] = (m.group(3), m.group(2))
+        return values
+
+    # ---- The display
+    def xdotool(self, *args, check=True):
+        r = subprocess.run(["xdotool"] + [str(a) for a in args], env=self.env,
+                           capture_output=True, text=True, timeout=30)
+        if check and r.returncode != 0:
+            raise RuntimeError("xdotool %s: %s" % (" ".join(map(str, args)), r.stderr.strip()))
+        return r.stdout
+
+    def find_windows(self, title, visible=False):
+        """X window ids (ints) whose title matches the regular expression `title`; with
+        visible=True only those shown on the screen (mapped)."""
+        args = ["search"] + (["--onlyvisible"] if visible else []) + ["--name", title]
+        out = self.xdotool(*args, check=False)
+        return [int(w) for w in out.split()]
+
+    def wait_window(self, title=WINDOW_TITLE, timeout=30):
+        """Waits until a window with this title (a regular expression) is shown; returns its id."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = self.find_windows(title, visible=True)
+            if found:
+                return found[0]
+            time.sleep(0.2)
+        raise TimeoutError("no window titled %r within %ss" % (title, timeout))
+
+    def geometry(self, window):
+        """(left, top, width, height) of an X window, in screen pixels."""
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        v = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+
+    def map_state(self, window):
+        """xwininfo's map state: "IsViewable", "IsUnMapped" or "IsUnviewable"."""
+        r = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, capture_output=True,
+                           text=True, timeout=30)
+        m = re.search(r"Map State:\s*(\w+)", r.stdout)
+        return m.group(1) if m else "gone"
+
+    def click_screen(self, x, y, button=1):
+        self.xdotool("mousemove", "--sync", x, y)
+        time.sleep(0.05)
+        self.xdotool("click", button)
+
+    def screenshot(self, name, window=None):
+        """Saves a PNG of the whole screen (or of one X window) as s.dir/name; returns the path."""
+        path = name if os.path.isabs(name) else os.path.join(self.dir, name)
+        subprocess.run([IMPORT, "-display", self.display.name, "-window",
+                        str(window) if window else "root", path],
+                       env=self.env, check=True, timeout=60, capture_output=True)
+        return path
+
+    def pixel(self, x, y):
+        """The (r, g, b) of one screen pixel."""
+        out = subprocess.run(
+            [IMPORT, "-display", self.display.name, "-window", "root", "-crop",
+             "1x1+%d+%d" % (x, y), "txt:-"], env=self.env, capture_output=True, text=True,
+            timeout=60).stdout
+        m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
+        return tuple(int(v) for v in m.groups())
+
+
+class App:
+    """A started Windows program: its window, clicks in window coordinates, its exit code."""
+
+    def __init__(self, session, proc):
+        self.session = session
+        self.proc = proc
+        self.window = None
+
+    def wait_window(self, title=WINDOW_TITLE, timeout=30):
+        """Waits until the program's window (by title) is shown and remembers it for the
+        calls below; returns its X id."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise RuntimeError("the program ended (code %s) before showing %r"
+                                   % (self.exit_code(), title))
+            found = self.session.find_windows(title, visible=True)
+            if found:
+                self.window = found[0]
+                return self.window
+            time.sleep(0.2)
+        raise TimeoutError("no window titled %r within %ss" % (title, timeout))
+
+    def geometry(self):
+        """(left, top, width, height) of the window on the screen."""
+        return self.session.geometry(self.window)
+
+    def to_screen(self, x, y):
+        left, top, _, _ = self.geometry()
+        return left + x, top + y
+
+    def move(self, x, y):
+        sx, sy = self.to_screen(x, y)
+        self.session.xdotool("mousemove", "--sync", sx, sy)
+
+    def click(self, x, y, button=1):
+        """Moves the pointer to (x, y) of the window and clicks there."""
+        self.move(x, y)
+        time.sleep(0.1)  # lets the control see the pointer arrive (hover) first
+        self.session.xdotool("click", button)
+        time.sleep(0.1)
+
+    def mouse_down(self, x, y, button=1):
+        self.move(x, y)
+        time.sleep(0.1)
+        self.session.xdotool("mousedown", button)
+
+    def mouse_up(self, x, y, button=1):
+        self.move(x, y)
+        time.sleep(0.1)
+        self.session.xdotool("mouseup", button)
+
+    def type_text(self, text):
+        """Types text into the control that has the keyboard focus (ASCII is safest)."""
+        self.session.xdotool("type", "--delay", "30", text)
+
+    def key(self, *keys):
+        """Presses keys by X name, e.g. key("ctrl+a"), key("BackSpace"), key("Return")."""
+        self.session.xdotool("key", "--delay", "30", *keys)
+
+    def map_state(self):
+        return self.session.map_state(self.window)
+
+    def screenshot(self, name):
+        """The window alone, as s.dir/name."""
+        return self.session.screenshot(name, self.window)
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def exit_code(self):
+        """The Windows exit code (None while running). Linux keeps only its low byte, so a
+        fatal error's -1 arrives as 255 and is given back as -1."""
+        code = self.proc.poll()
+        if code is None:
+            return None
+        return -1 if code == 255 else code
+
+    def wait_exit(self, timeout=30):
+        """Waits for the program to end and returns its exit code (TimeoutError if it runs on)."""
+        try:
+            self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("the program still runs after %ss" % timeout)
+        return self.exit_code()
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(10)
+
+
+def run_tests(tests):
+    """Runs test functions in order, prints one line each, exits 1 when any failed.
+    Each test takes no arguments and fails by raising (assert)."""
+    failed = 0
+    for test in tests:
+        start = time.time()
+        try:
+            test()
+            print("PASS %s (%.1fs)" % (test.__name__, time.time() - start), flush=True)
+        except Exception as e:  # a failing test is reported, the next one still runs
+            failed += 1
+            print("FAIL %s (%.1fs): %s: %s" % (test.__name__, time.time() - start,
+                                               type(e).__name__, e), flush=True)
+    sys.exit(1 if failed else 0)
