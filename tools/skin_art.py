@@ -119,11 +119,12 @@ def shadowed_text(base, xy, text, fnt, fill, anchor="la", bold=0, shadow=(0, 0, 
     base.alpha_composite(text_layer(base.size, xy, text, fnt, fill, anchor, bold))
 
 
-def emblem(size, backdrop=None):
+def emblem(size, backdrop=None, hard=False):
     """The product's emblem: a storefront under an awning on a warm rounded tile.
 
     Returns an RGBA image of size×size. Small sizes drop the details that would
-    only turn to mush (the door and the sparkle).
+    only turn to mush (the door and the sparkle). hard=True skips the smoothing,
+    for pictures that can only have fully opaque or fully clear pixels.
     """
     s = size * SS
     img = Image.new("RGBA", (s, s), backdrop + (255,) if backdrop else (0, 0, 0, 0))
@@ -198,4 +199,4 @@ def emblem(size, backdrop=None):
         layer = Image.new("RGBA", (s, s), colour + (0,))
         layer.putalpha(m)
         img.alpha_composite(layer)
-    return img.resize((size, size), Image.LANCZOS)
+    return img.resize((size, size), Image.NEAREST if hard else Image.LANCZOS)
