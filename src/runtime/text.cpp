@@ -45,6 +45,9 @@ int TextFind(const Text& text, const Text& sought, int start, bool ignoreCase) {
   if (start < 1) start = 1;
   std::size_t from = static_cast<std::size_t>(start - 1);
   if (from >= text.size()) return -1;
+  // The platform's search reports an empty sought text at the text's first byte, not at the
+  // start position; a start mark left empty therefore cuts from the beginning.
+  if (sought.empty()) return 1;
   // Walk characters from the beginning so that a start inside a double-byte character never
   // makes a trail byte the first byte of a match.
   for (std::size_t i = 0; i < text.size(); i += CharWidth(text, i)) {

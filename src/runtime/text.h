@@ -20,6 +20,7 @@ using Bytes = std::vector<unsigned char>;
 enum RtErrorNumber : int {
   kRtErrorIndexPastEnd = 1,       // "数组成员引用下标超出定义范围"
   kRtErrorIndexBelowOne = 4,      // "数组成员引用下标必须大于等于1"
+  kRtErrorRegistryRootNumber = 20,  // "注册表根键编号必须为1到5"
 };
 [[noreturn]] void RtReportError(int errorNumber);
 
@@ -57,7 +58,8 @@ using IntList = OneBasedList<std::int32_t>;
 inline bool IsLeadByte(unsigned char byte) { return byte >= 0x80; }
 
 // Searching. A start below 1 counts as 1; a start beyond the last byte finds nothing. An empty
-// sought text is found at the start whenever a byte lies there. ignoreCase folds A-Z/a-z only.
+// sought text gives 1 (the first byte, whatever the start) whenever a byte lies at or after the
+// start, else -1. ignoreCase folds A-Z/a-z only.
 int TextFind(const Text& text, const Text& sought, int start = 1, bool ignoreCase = false);
 // The last occurrence lying wholly before `before`; without it the whole text is searched.
 // A `before` of 1 or less finds nothing; one beyond the end searches the whole text.

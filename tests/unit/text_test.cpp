@@ -18,7 +18,9 @@ TEST(TextFind, StepsOverDoubleByteCharacters) {
       {"abcabc", "c", 4, false, 6},
       {"abc", "c", 0, false, 3},
       {"abc", "a", 99, false, -1},
-      {"abc", "", 2, false, 2},
+      {"abc", "", 2, false, 1},                             // an empty sought text is at the first byte
+      {"abc", "", 3, false, 1},
+      {"abc", "", 4, false, -1},                            // ... only when a byte lies at or after the start
       {"", "", 1, false, -1},
       {"x" + kTrailBackslash + "\\", "\\", 1, false, 4},   // the trail byte never matches
       {kTrailBar + "|", "|", 1, false, 3},
