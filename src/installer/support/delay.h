@@ -1,0 +1,17 @@
+// The responsive pause: the calling thread waits on a one-shot timer in a kernel wait while it
+// keeps dispatching its own window messages, so a window on that thread repaints and answers
+// clicks during the pause. Messages never end the pause early.
+#pragma once
+
+#include <cstdint>
+
+// `unit`: 0 milliseconds, 1 seconds, 2 minutes, 3 hours; any other value is its own multiplier
+// (10 means ten milliseconds). The given-flags are not consulted: an omitted value is 0. The due
+// time, interval x multiplier x -10,000 in 100-nanosecond units, is relative when negative; zero
+// and positive ones (exactly one of interval and multiplier negative: a negative pause) are
+// taken as past, so the call returns at once. Always returns true.
+bool DelayWithMessagePump(std::int32_t interval, bool intervalGiven, std::int32_t unit, bool unitGiven);
+
+// The pause without a waitable timer, for when none can be created or set: the same due time,
+// measured by the tick count, in kernel waits that still wake for messages and dispatch them.
+void DelayWithoutTimer(std::int64_t dueTime);

@@ -1,0 +1,41 @@
+#include "installer/support/special_folders.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include "runtime/shell.h"
+
+namespace {
+
+constexpr std::int32_t kDesktopKind = 3;
+constexpr std::int32_t kInternetCacheKind = 12;
+
+}  // namespace
+
+Text SpecialFolderPath(std::optional<std::int32_t> kind) {
+  std::int32_t k = kind.value_or(0);
+  if (k == 0) k = kDesktopKind;
+  // Kinds 1 to 11 are numbered, fetched and ended exactly as the run time's shell library does
+  // it; only the Internet cache is this routine's own.
+  if (k >= 1 && k <= 11) return ShellSpecialFolder(k);
+  if (k != kInternetCacheKind) return Text();
+
+  char buffer[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_INTERNET_CACHE, FALSE)) return Text();
+  buffer[MAX_PATH - 1] = '\0';
+  Text path(buffer);
+  if (path.empty()) return Text();
+  // A final byte 5C may be the trail byte of a GBK character; only a real backslash ends it.
+  if (TextFindReverse(path, "\\") != static_cast<int>(path.size())) path += '\\';
+  return path;
+}
+
+Text FileTitle(const Text& path, std::optional<bool> keepExtension) {
+  Text name = PathFindFileNameA(path.c_str());
+  if (keepExtension.value_or(false)) return name;
+  Text extension = FileExtension(name);
+  return TextLeft(name, static_cast<int>(name.size() - extension.size()));
+}
+
+Text FileExtension(const Text& path) { return Text(PathFindExtensionA(path.c_str())); }

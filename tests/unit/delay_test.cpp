@@ -1,0 +1,167 @@
+#include "installer/support/delay.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "common/message_window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double TimedDelay(std::int32_t interval, std::int32_t unit) {
+  Clock::time_point start = Clock::now();
+  EXPECT_TRUE(DelayWithMessagePump(interval, true, unit, true));
+  return MillisecondsSince(start);
+}
+
+double ThreadCpuMilliseconds() {
+  FILETIME creation, exit, kernel, user;
+  GetThreadTimes(GetCurrentThread(), &creation, &exit, &kernel, &user);
+  auto value = [](const FILETIME& t) { return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return static_cast<double>(value(kernel) + value(user)) / 10000.0;
+}
+
+TEST(DelayWithMessagePump, PausesForTheIntervalInMilliseconds) {
+  double elapsed = TimedDelay(1000, 0);
+  EXPECT_GE(elapsed, 1000.0);
+  EXPECT_LT(elapsed, 1300.0);
+}
+
+TEST(DelayWithMessagePump, UnitOneCountsSeconds) {
+  double elapsed = TimedDelay(1, 1);
+  EXPECT_GE(elapsed, 1000.0);
+  EXPECT_LT(elapsed, 1300.0);
+}
+
+TEST(DelayWithMessagePump, AnyOtherUnitIsItsOwnMultiplier) {
+  double elapsed = TimedDelay(5, 10);
+  EXPECT_GE(elapsed, 50.0);
+  EXPECT_LT(elapsed, 200.0);
+}
+
+TEST(DelayWithMessagePump, PastDueTimesReturnAtOnce) {
+  struct Case { std::int32_t interval, unit; };
+  const Case cases[] = {
+      {0, 0}, {0, 3},
+      {-5, 0}, {5, -1},             // exactly one negative factor: a positive due time
+      {-5000, 3},                   // positive due times that would name a future date
+      {INT32_MIN, 3}, {INT32_MAX, INT32_MIN},  // beyond the 64-bit range
+  };
+  for (const Case& c : cases) {
+    EXPECT_LT(TimedDelay(c.interval, c.unit), 50.0) << c.interval << " x unit " << c.unit;
+  }
+}
+
+TEST(DelayWithMessagePump, OmittedValuesCountAsZero) {
+  Clock::time_point start = Clock::now();
+  EXPECT_TRUE(DelayWithMessagePump(0, false, 0, false));
+  EXPECT_LT(MillisecondsSince(start), 50.0);
+}
+
+TEST(DelayWithMessagePump, DispatchesMessagesWithoutEndingEarly) {
+  MessageWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  constexpr UINT kPosted = WM_APP + 1;
+  constexpr UINT kSent = WM_APP + 2;
+  HWND hwnd = window.Handle();
+
+  SetTimer(hwnd, 7, 200, nullptr);
+  // A second thread posts one message and sends another (a send waits for this thread to
+  // take it, which only a pause that dispatches does).
+  LRESULT sendResult = 0;
+  std::thread other([hwnd, &sendResult] {
+    Sleep(300);
+    PostMessageA(hwnd, kPosted, 1, 0);
+    Sleep(100);
+    DWORD_PTR result = 0;
+    sendResult = SendMessageTimeoutA(hwnd, kSent, 2, 0, SMTO_NORMAL, 2000, &result);
+  });
+
+  Clock::time_point start = Clock::now();
+  DelayWithMessagePump(1000, true, 0, false);
+  Clock::time_point end = Clock::now();
+  other.join();
+  KillTimer(hwnd, 7);
+
+  double elapsed = std::chrono::duration<double, std::milli>(end - start).count();
+  EXPECT_GE(elapsed, 1000.0);
+  EXPECT_LT(elapsed, 1300.0);
+  EXPECT_NE(sendResult, 0) << "the sent message was not taken during the pause";
+
+  bool sawTimer = false, sawPosted = false, sawSent = false;
+  for (const MessageWindow::Seen& seen : window.SeenMessages()) {
+    double at = std::chrono::duration<double, std::milli>(seen.at - start).count();
+    if (seen.message == WM_TIMER && !sawTimer) {
+      sawTimer = true;
+      EXPECT_GE(at, 150.0);
+      EXPECT_LT(at, 600.0);
+    }
+    if (seen.message == kPosted) {
+      sawPosted = true;
+      EXPECT_GE(at, 250.0);
+      EXPECT_LT(at, 800.0);
+    }
+    if (seen.message == kSent) {
+      sawSent = true;
+      EXPECT_LT(seen.at, end);
+    }
+  }
+  EXPECT_TRUE(sawTimer);
+  EXPECT_TRUE(sawPosted);
+  EXPECT_TRUE(sawSent);
+}
+
+TEST(DelayWithMessagePump, RepaintsTheWindowDuringThePause) {
+  MessageWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
+  DelayWithMessagePump(100, true, 0, false);  // let the first paint happen
+  int before = window.Count(WM_PAINT);
+  InvalidateRect(window.Handle(), nullptr, TRUE);
+  DelayWithMessagePump(100, true, 0, false);
+  EXPECT_GT(window.Count(WM_PAINT), before);
+}
+
+TEST(DelayWithMessagePump, SleepsInsteadOfPolling) {
+  double cpuBefore = ThreadCpuMilliseconds();
+  TimedDelay(500, 0);
+  EXPECT_LT(ThreadCpuMilliseconds() - cpuBefore, 100.0);
+}
+
+TEST(DelayWithoutTimer, KeepsTheTimeAndDispatches) {
+  MessageWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  HWND hwnd = window.Handle();
+  std::thread other([hwnd] {
+    Sleep(100);
+    PostMessageA(hwnd, WM_APP + 3, 0, 0);
+  });
+  Clock::time_point start = Clock::now();
+  double cpuBefore = ThreadCpuMilliseconds();
+  DelayWithoutTimer(-300 * 10000LL);
+  double elapsed = MillisecondsSince(start);
+  other.join();
+  EXPECT_GE(elapsed, 300.0);
+  EXPECT_LT(elapsed, 600.0);
+  EXPECT_LT(ThreadCpuMilliseconds() - cpuBefore, 100.0);
+  EXPECT_EQ(window.Count(WM_APP + 3), 1);
+}
+
+TEST(DelayWithoutTimer, PastDueTimesReturnAtOnce) {
+  for (std::int64_t due : {std::int64_t{0}, std::int64_t{1}, INT64_MAX}) {
+    Clock::time_point start = Clock::now();
+    DelayWithoutTimer(due);
+    EXPECT_LT(MillisecondsSince(start), 50.0) << due;
+  }
+}
+
+}  // namespace
