@@ -1,0 +1,236 @@
+#include "runtime/zip.h"
+
+#include <windows.h>
+
+#include <unzip.h>
+#include <iowin32.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/handles.h"
+
+namespace {
+
+constexpr DWORD kPieceSize = 16384;
+constexpr unsigned long kUtf8NamesFlag = 0x0800;
+
+struct UnzipTraits {
+  using Handle = unzFile;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { unzClose(h); }
+};
+using UnzipArchive = UniqueResource<UnzipTraits>;
+
+// Owns the archive's current entry once it has been opened for reading. Closing it reports a
+// CRC mismatch, which the extraction deliberately does not look at.
+class OpenEntry {
+ public:
+  explicit OpenEntry(unzFile file) : file_(file), open_(unzOpenCurrentFile(file) == UNZ_OK) {}
+  ~OpenEntry() {
+    if (open_) unzCloseCurrentFile(file_);
+  }
+  OpenEntry(const OpenEntry&) = delete;
+  OpenEntry& operator=(const OpenEntry&) = delete;
+  explicit operator bool() const { return open_; }
+
+ private:
+  unzFile file_;
+  bool open_;
+};
+
+bool IsDirectory(const Text& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool EndsWithBackslash(const Text& path) {
+  // A reverse search, so that a GBK trail byte of 0x5C is not taken for a separator.
+  return !path.empty() && TextFindReverse(path, "\\") == static_cast<int>(path.size());
+}
+
+Text WithoutTrailingBackslash(const Text& path) {
+  return EndsWithBackslash(path) ? TextLeft(path, static_cast<int>(path.size()) - 1) : path;
+}
+
+// Creates the folder and every missing folder above it, one level after the other. A level
+// that cannot be made is passed over (a drive root or a share cannot be made, but is there);
+// what counts is whether the whole path is a folder at the end.
+bool CreateFolderLevels(const Text& folder) {
+  Text path = WithoutTrailingBackslash(TextReplaceAll(folder, "/", "\\"));
+  if (path.empty()) return false;
+  int position = TextFind(path, "\\", 2);
+  while (position != -1) {
+    Text level = TextLeft(path, position - 1);
+    if (!EndsWithBackslash(level) && TextRight(level, 1) != ":" && !IsDirectory(level)) {
+      ::CreateDirectoryA(level.c_str(), nullptr);
+    }
+    position = TextFind(path, "\\", position + 1);
+  }
+  if (!IsDirectory(path)) ::CreateDirectoryA(path.c_str(), nullptr);
+  return IsDirectory(path);
+}
+
+bool BeginsWithLocalHeader(const Text& archivePath) {
+  UniqueFileHandle file(::CreateFileA(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  unsigned char signature[4] = {};
+  DWORD read = 0;
+  if (!::ReadFile(file.Get(), signature, sizeof signature, &read, nullptr) || read != sizeof signature) {
+    return false;
+  }
+  return signature[0] == 'P' && signature[1] == 'K' && signature[2] == 3 && signature[3] == 4;
+}
+
+// The absolute, normalised form of a path; the empty text when Windows cannot make one.
+Text FullPath(const Text& path) {
+  char buffer[MAX_PATH * 2] = {};
+  DWORD length = ::GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
+  if (length == 0 || length >= sizeof buffer) return Text();
+  return Text(buffer, length);
+}
+
+// A name flagged as UTF-8 is turned into the ANSI code page the rest of the program speaks.
+// False when the name holds a character that the code page cannot write.
+bool NameInCodePage(const Text& raw, unsigned long flags, Text& name) {
+  if ((flags & kUtf8NamesFlag) == 0 || raw.empty()) {
+    name = raw;
+    return true;
+  }
+  int wideLength = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(),
+                                         static_cast<int>(raw.size()), nullptr, 0);
+  if (wideLength <= 0) return false;
+  std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
+  ::MultiByteToWideChar(CP_UTF8, 0, raw.data(), static_cast<int>(raw.size()), wide.data(), wideLength);
+  BOOL lossy = FALSE;
+  int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, &lossy);
+  if (length <= 0 || lossy) return false;
+  name.assign(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, &name[0], length, nullptr, nullptr);
+  return true;
+}
+
+bool IsDeviceName(const Text& part) {
+  // Windows opens the device, not a file, for these names whatever the folder or extension.
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL"};
+  Text base = TextToUpper(part);
+  int dot = TextFind(base, ".");
+  if (dot != -1) base = TextLeft(base, dot - 1);
+  base = TextTrim(base);
+  for (const char* device : kDevices) {
+    if (base == device) return true;
+  }
+  return base.size() == 4 && (TextLeft(base, 3) == "COM" || TextLeft(base, 3) == "LPT") &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+// Rejects every name that could write anywhere but below the destination: absolute names, names
+// with a drive or a stream (":"), UNC names (which begin with "\" once "/" is turned), ".."
+// parts and device names.
+bool IsSafeEntryName(const Text& name) {
+  if (name.empty() || TextLeft(name, 1) == "\\" || TextContains(name, ":")) return false;
+  const TextList parts = TextSplit(name, "\\");
+  for (const Text& part : parts.Items()) {
+    if (part == ".." || IsDeviceName(part)) return false;
+  }
+  return true;
+}
+
+// True when `path` lies strictly below the folder whose full path (with a final "\") is given.
+bool LiesBelow(const Text& path, const Text& folderWithBackslash) {
+  Text full = FullPath(path);
+  if (full.size() <= folderWithBackslash.size()) return false;
+  return TextToUpper(TextLeft(full, static_cast<int>(folderWithBackslash.size()))) ==
+         TextToUpper(folderWithBackslash);
+}
+
+void SetTimesFromDosDate(HANDLE file, unsigned long dosDate) {
+  FILETIME local{};
+  FILETIME utc{};
+  if (!::DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local)) return;
+  if (!::LocalFileTimeToFileTime(&local, &utc)) return;
+  ::SetFileTime(file, &utc, &utc, &utc);
+}
+
+enum class EntryOutcome { kDone, kStop };
+
+EntryOutcome WriteFileEntry(unzFile archive, const Text& target, unsigned long dosDate,
+                            std::vector<unsigned char>& piece) {
+  ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  OpenEntry entry(archive);
+  if (!entry) return EntryOutcome::kStop;
+  UniqueFileHandle file(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return EntryOutcome::kStop;
+  for (;;) {
+    int read = unzReadCurrentFile(archive, piece.data(), kPieceSize);
+    if (read < 0) return EntryOutcome::kStop;
+    if (read == 0) break;
+    DWORD written = 0;
+    if (!::WriteFile(file.Get(), piece.data(), static_cast<DWORD>(read), &written, nullptr) ||
+        written != static_cast<DWORD>(read)) {
+      return EntryOutcome::kStop;
+    }
+  }
+  SetTimesFromDosDate(file.Get(), dosDate);
+  file.Reset();
+  ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return EntryOutcome::kDone;
+}
+
+}  // namespace
+
+int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination) {
+  if (archivePath.empty()) return -1;
+  DWORD archiveAttributes = ::GetFileAttributesA(archivePath.c_str());
+  if (archiveAttributes == INVALID_FILE_ATTRIBUTES || (archiveAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return -1;
+  }
+  if (!CreateFolderLevels(destination)) return 0;
+  if (!BeginsWithLocalHeader(archivePath)) return 0;
+
+  const Text destinationFull = FullPath(WithoutTrailingBackslash(destination));
+  if (destinationFull.empty()) return 0;
+  const Text destinationPrefix = EndsWithBackslash(destinationFull) ? destinationFull : destinationFull + "\\";
+  const Text joinPrefix = EndsWithBackslash(destination) ? destination : destination + "\\";
+
+  zlib_filefunc64_def fileFunctions;
+  fill_win32_filefunc64A(&fileFunctions);
+  UnzipArchive archive(unzOpen2_64(archivePath.c_str(), &fileFunctions));
+  if (!archive) return 0;
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) return 0;
+  const std::uint64_t total = global.number_entry;
+
+  std::vector<unsigned char> piece(kPieceSize);
+  std::uint64_t done = 0;
+  int status = unzGoToFirstFile(archive.Get());
+  while (status == UNZ_OK) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(archive.Get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return 0;
+    Text rawName(info.size_filename, '\0');
+    if (unzGetCurrentFileInfo64(archive.Get(), &info, rawName.empty() ? nullptr : &rawName[0],
+                                static_cast<uLong>(rawName.size()), nullptr, 0, nullptr, 0) != UNZ_OK) {
+      return 0;
+    }
+    Text name;
+    if (!NameInCodePage(rawName, info.flag, name)) return 0;  // no file of that name can be made
+    name = TextReplaceAll(name, "/", "\\");
+    const bool isFolder = EndsWithBackslash(name);
+    const Text target = joinPrefix + name;
+
+    if (IsSafeEntryName(name) && LiesBelow(target, destinationPrefix)) {
+      if (isFolder) {
+        if (!CreateFolderLevels(target)) return 0;
+      } else if (WriteFileEntry(archive.Get(), target, info.dosDate, piece) == EntryOutcome::kStop) {
+        return 0;
+      }
+    }
+
+    ++done;
+    RtRaiseEvent(component, kZipProgressEvent, static_cast<std::int32_t>(total ? done * 100 / total : 100));
+    status = unzGoToNextFile(archive.Get());
+  }
+  return status == UNZ_END_OF_LIST_OF_FILE ? 1 : 0;
+}
