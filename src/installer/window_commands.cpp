@@ -1,7 +1,40 @@
-#include "installer/setup_window_events.h"
+#include <windows.h>
+#include <shellapi.h>
 
-// Filled in with the window commands.
-void OnBrowseClicked() {}
-void OnTryNowClicked() {}
-void OnPublisherLabelClicked(std::int32_t, std::int32_t) {}
-void ShellOpen(const Text&) {}
+#include "build_settings.h"
+#include "installer/globals.h"
+#include "installer/install_state.h"
+#include "installer/setup_window_events.h"
+#include "installer/setup_window_ids.h"
+#include "runtime/exit.h"
+#include "runtime/files.h"
+#include "runtime/shell.h"
+#include "runtime/window.h"
+
+namespace {
+
+// The try-now button shows up a moment before the update thread's finish is over; the process
+// must not end under that thread while it still moves buttons and deletes the archives.
+constexpr DWORD kUpdateFinishWait = 10000;
+
+}  // namespace
+
+void OnBrowseClicked() {
+  // A cancelled dialog leaves the box as it is, typed text included.
+  const Text chosen = ShellBrowseForFolder("请选择TovaroPlenora安装目录");
+  if (chosen.empty()) return;
+  RtWriteProperty(SetupWindow, InstallPathEdit, kPropEditContent, chosen + "\\tvplnrtl\\");
+}
+
+void OnTryNowClicked() {
+  WaitForUpdateFinished(kUpdateFinishWait);
+  RtDeleteFile(g_installDir + "\\piugins.zip");
+  ShellExecuteFile(g_installDir + "\\inplnrtl.exe");
+  RtExit(0);
+}
+
+void OnPublisherLabelClicked(std::int32_t, std::int32_t) { ShellOpen(HOME_PAGE_URL); }
+
+void ShellOpen(const Text& url) {
+  ::ShellExecuteA(nullptr, "open", url.c_str(), "", "", SW_SHOWNORMAL);
+}

@@ -1,0 +1,103 @@
+#include "installer/update_staging.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "installer/support/delete_by_mask.h"
+#include "installer/support/md5.h"
+#include "runtime/files.h"
+#include "runtime/handles.h"
+#include "runtime/zip.h"
+
+namespace {
+
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+struct FolderItem {
+  Text name;
+  DWORD attributes;
+};
+
+std::vector<FolderItem> ItemsIn(const Text& folder) {
+  std::vector<FolderItem> items;
+  WIN32_FIND_DATAA found{};
+  UniqueFindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &found));
+  if (!find) return items;
+  do {
+    Text name = found.cFileName;
+    if (name != "." && name != "..") items.push_back({name, found.dwFileAttributes});
+  } while (::FindNextFileA(find.Get(), &found));
+  return items;
+}
+
+bool IsRealFolder(DWORD attributes) {
+  return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+void RemoveTree(const Text& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileA(path.c_str());
+    return;
+  }
+  if (IsRealFolder(attributes)) {
+    for (const FolderItem& item : ItemsIn(path)) RemoveTree(path + "\\" + item.name, item.attributes);
+  }
+  ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::RemoveDirectoryA(path.c_str());  // a link goes as a link; its target is left alone
+}
+
+// Moves the staged tree over the installed one. A file that cannot be moved (held open by a
+// program, say) is left staged and the others still go; false when any stayed behind.
+bool MoveTree(const Text& staged, const Text& target) {
+  bool all = true;
+  for (const FolderItem& item : ItemsIn(staged)) {
+    const Text from = staged + "\\" + item.name;
+    const Text to = target + "\\" + item.name;
+    if (item.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!IsRealFolder(item.attributes)) continue;
+      if (!IsRealFolder(::GetFileAttributesA(to.c_str())) && !::CreateDirectoryA(to.c_str(), nullptr)) {
+        all = false;
+        continue;
+      }
+      all = MoveTree(from, to) && all;
+      continue;
+    }
+    if (::GetFileAttributesA(to.c_str()) != kNoAttributes) ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) all = false;
+  }
+  return all;
+}
+
+}  // namespace
+
+Text UpdateStagingFolder(const Text& installDir) { return installDir + "\\gengxin.staging"; }
+
+bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
+                         const Text& expectedDigest) {
+  if (installDir.empty() || expectedDigest.empty()) return false;
+  const Text staging = UpdateStagingFolder(installDir);
+  RemoveUpdateStaging(installDir);
+  if (ZipExtractAll(zipComponent, archivePath, staging + "\\") != 1) return false;
+
+  const Text stagedPackage = staging + "\\plnrapp.epk";
+  const DWORD packageAttributes = ::GetFileAttributesA(stagedPackage.c_str());
+  if (packageAttributes == kNoAttributes || (packageAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  const Text stagedDigest = Md5Hex(RtReadFile(stagedPackage), true);
+  if (stagedDigest.empty() || stagedDigest != expectedDigest) return false;
+
+  const Text installFolder =
+      EndsWithBackslash(installDir) ? TextLeft(installDir, static_cast<int>(installDir.size()) - 1) : installDir;
+  MoveTree(staging, installFolder);
+  return true;
+}
+
+void RemoveUpdateStaging(const Text& installDir) {
+  if (installDir.empty()) return;
+  const Text staging = UpdateStagingFolder(installDir);
+  const DWORD attributes = ::GetFileAttributesA(staging.c_str());
+  if (attributes == kNoAttributes || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
+  RemoveTree(staging, attributes);
+}

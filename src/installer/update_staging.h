@@ -1,0 +1,24 @@
+// The downloaded update archive never goes straight into the install folder. It is unpacked
+// into a staging folder of our own inside the install folder, and its files replace the
+// installed ones only when its application package is the one the update reply named. The
+// reply itself is not authenticated, but an archive that does not match it changes nothing.
+#pragma once
+
+#include "runtime/text.h"
+#include "runtime/window.h"
+
+// installDir + "\gengxin.staging", without a final "\".
+Text UpdateStagingFolder(const Text& installDir);
+
+// Empties the staging folder, extracts the archive into it with the ZIP component and, when the
+// extraction dealt with every entry and the staged "plnrapp.epk" exists and its upper-case MD5
+// equals `expectedDigest`, moves every staged file over its namesake in the install folder,
+// keeping sub-folders (read-only targets are replaced too; one held open by a program stays as
+// it is while the others are replaced). True when the archive passed and its files were moved.
+// The staging folder stays behind either way; RemoveUpdateStaging removes it.
+bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
+                         const Text& expectedDigest);
+
+// Deletes the staging folder with everything in it; nothing else. Links inside it are removed,
+// never followed.
+void RemoveUpdateStaging(const Text& installDir);

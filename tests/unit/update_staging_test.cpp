@@ -1,0 +1,182 @@
+// The update archive's road into the install folder: staged, checked against the digest the
+// reply named, then moved over the installed files; or left out entirely.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <map>
+
+#include "common/scratch_folder.h"
+#include "common/zip_writer.h"
+#include "installer/setup_window_ids.h"
+#include "installer/update_staging.h"
+#include "runtime/files.h"
+#include "runtime/handles.h"
+
+namespace {
+
+const RtControlRef kComponent{SetupWindow, ZipExtractor};
+const Text kNewPackageDigest = "FBD1EB4A967944DDADCD51EDDB11C04C";    // MD5 of "new package"
+const Text kEmptyDigest = "D41D8CD98F00B204E9800998ECF8427E";         // MD5 of no bytes
+
+ZipEntrySpec Entry(const Text& name, const Text& content) {
+  ZipEntrySpec entry;
+  entry.name = name;
+  entry.data = TextToBytes(content);
+  return entry;
+}
+
+// Every file below a folder with its content, by relative path.
+void Collect(const Text& folder, const Text& prefix, std::map<Text, Bytes>& out) {
+  for (const Text& name : FolderNames(folder)) {
+    const Text path = folder + "\\" + name;
+    if (FolderExistsAt(path)) {
+      Collect(path, prefix + name + "\\", out);
+    } else {
+      out[prefix + name] = RtReadFile(path);
+    }
+  }
+}
+std::map<Text, Bytes> Snapshot(const Text& folder) {
+  std::map<Text, Bytes> out;
+  Collect(folder, "", out);
+  return out;
+}
+
+class UpdateStagingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    install_ = root_ / "tool";
+    ASSERT_TRUE(::CreateDirectoryA(install_.c_str(), nullptr));
+    Put("plnrapp.epk", "old package");
+    Put("runtime.fne", "old runtime");
+    Put("keep.txt", "not in the update");
+    Put("gengxin.zip", "");  // replaced by each test's archive
+  }
+  void Put(const Text& relative, const Text& content) {
+    ASSERT_TRUE(WriteWholeFile(install_ + "\\" + relative, TextToBytes(content)));
+  }
+  Text Read(const Text& relative) { return BytesToText(RtReadFile(install_ + "\\" + relative)); }
+  Text Archive(const std::vector<ZipEntrySpec>& entries) {
+    const Text path = install_ + "\\gengxin.zip";
+    EXPECT_TRUE(WriteWholeFile(path, MakeZip(entries)));
+    return path;
+  }
+  // The install folder as the setup passes it: with its final "\".
+  Text InstallDir() const { return install_ + "\\"; }
+
+  ScratchFolder root_{"staging"};
+  Text install_;
+};
+
+TEST_F(UpdateStagingTest, MatchingPackageReplacesInstalledFilesKeepingSubFolders) {
+  ASSERT_TRUE(::SetFileAttributesA((install_ + "\\runtime.fne").c_str(), FILE_ATTRIBUTE_READONLY));
+  const Text archive = Archive({Entry("plnrapp.epk", "new package"), Entry("runtime.fne", "new runtime"),
+                                Entry("data/", ""), Entry("data/skins/", ""), Entry("data/skins/a.tvbd", "skin")});
+
+  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
+  EXPECT_EQ(Read("plnrapp.epk"), "new package");
+  EXPECT_EQ(Read("runtime.fne"), "new runtime");
+  EXPECT_EQ(Read("data\\skins\\a.tvbd"), "skin");
+  EXPECT_EQ(Read("keep.txt"), "not in the update");
+
+  RemoveUpdateStaging(InstallDir());
+  EXPECT_FALSE(FolderExistsAt(UpdateStagingFolder(InstallDir())));
+  EXPECT_EQ(FolderNames(install_),
+            (std::vector<Text>{"data", "gengxin.zip", "keep.txt", "plnrapp.epk", "runtime.fne"}));
+}
+
+TEST_F(UpdateStagingTest, ArchivesThatDoNotMatchTheReplyChangeNothing) {
+  const struct {
+    const char* what;
+    std::vector<ZipEntrySpec> entries;
+    Text expected;
+  } cases[] = {
+      {"other package", {Entry("plnrapp.epk", "tampered package"), Entry("runtime.fne", "evil")}, kNewPackageDigest},
+      {"digest named in lower case",
+       {Entry("plnrapp.epk", "new package"), Entry("runtime.fne", "new")},
+       "fbd1eb4a967944ddadcd51eddb11c04c"},
+      {"no package, reply names the empty digest", {Entry("runtime.fne", "evil")}, kEmptyDigest},
+      {"package only in a sub-folder", {Entry("sub/", ""), Entry("sub/plnrapp.epk", "new package")}, kNewPackageDigest},
+      {"extraction stops after the package",
+       {Entry("plnrapp.epk", "new package"), Entry("nofolder/x.dll", "x"), Entry("runtime.fne", "new")},
+       kNewPackageDigest},
+      {"empty reply field", {Entry("plnrapp.epk", "")}, ""},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.what);
+    const Text archive = Archive(item.entries);
+    const std::map<Text, Bytes> before = Snapshot(install_);
+    EXPECT_FALSE(StageAndApplyUpdate(kComponent, archive, InstallDir(), item.expected));
+    RemoveUpdateStaging(InstallDir());
+    EXPECT_EQ(Snapshot(install_), before);
+  }
+}
+
+TEST_F(UpdateStagingTest, DownloadsThatAreNoArchiveChangeNothing) {
+  const Bytes downloads[] = {Bytes(), TextToBytes("<html><body>500 Internal Server Error</body></html>")};
+  for (const Bytes& download : downloads) {
+    ASSERT_TRUE(WriteWholeFile(install_ + "\\gengxin.zip", download));
+    const std::map<Text, Bytes> before = Snapshot(install_);
+    EXPECT_FALSE(StageAndApplyUpdate(kComponent, install_ + "\\gengxin.zip", InstallDir(), kNewPackageDigest));
+    RemoveUpdateStaging(InstallDir());
+    EXPECT_EQ(Snapshot(install_), before);
+  }
+}
+
+TEST_F(UpdateStagingTest, EntriesAimedOutsideTheStagingFolderReachNothing) {
+  const Text archive = Archive({Entry("plnrapp.epk", "new package"), Entry("../keep.txt", "overwritten"),
+                                Entry("../../outside.txt", "escaped"), Entry("..\\runtime.fne", "escaped")});
+  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
+  RemoveUpdateStaging(InstallDir());
+  EXPECT_EQ(Read("keep.txt"), "not in the update");
+  EXPECT_EQ(Read("runtime.fne"), "old runtime");
+  EXPECT_EQ(Read("plnrapp.epk"), "new package");
+  EXPECT_EQ(FolderNames(root_.Path()), (std::vector<Text>{"tool"}));
+}
+
+TEST_F(UpdateStagingTest, LeftoversOfAnEarlierStagingAreNotApplied) {
+  const Text staging = UpdateStagingFolder(InstallDir());
+  ASSERT_TRUE(::CreateDirectoryA(staging.c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(staging + "\\stale.dll", TextToBytes("stale")));
+  const Text archive = Archive({Entry("plnrapp.epk", "new package")});
+  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
+  RemoveUpdateStaging(InstallDir());
+  EXPECT_FALSE(FileExistsAt(install_ + "\\stale.dll"));
+}
+
+TEST_F(UpdateStagingTest, FileHeldOpenStaysOldWhileTheOthersAreReplaced) {
+  UniqueFileHandle lock(::CreateFileA((install_ + "\\runtime.fne").c_str(), GENERIC_READ, 0, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(lock.Valid());
+  const Text archive = Archive({Entry("runtime.fne", "new runtime"), Entry("plnrapp.epk", "new package")});
+  EXPECT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
+  lock.Reset();
+  RemoveUpdateStaging(InstallDir());
+  EXPECT_EQ(Read("runtime.fne"), "old runtime");
+  EXPECT_EQ(Read("plnrapp.epk"), "new package");
+  EXPECT_FALSE(FolderExistsAt(UpdateStagingFolder(InstallDir())));
+}
+
+TEST_F(UpdateStagingTest, RemovingTheStagingFolderTouchesNothingElse) {
+  const Text staging = UpdateStagingFolder(InstallDir());
+  ASSERT_TRUE(::CreateDirectoryA(staging.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA((staging + "\\deep").c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(staging + "\\deep\\ro.bin", TextToBytes("x")));
+  ASSERT_TRUE(::SetFileAttributesA((staging + "\\deep\\ro.bin").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  const std::map<Text, Bytes> before = [&] {
+    std::map<Text, Bytes> all = Snapshot(install_);
+    all.erase("gengxin.staging\\deep\\ro.bin");
+    return all;
+  }();
+
+  RemoveUpdateStaging(InstallDir());
+  EXPECT_FALSE(FolderExistsAt(staging));
+  EXPECT_EQ(Snapshot(install_), before);
+
+  RemoveUpdateStaging("");  // no install folder: nothing to remove, and nothing at a drive's root
+  RemoveUpdateStaging(InstallDir());  // already gone
+  EXPECT_EQ(Snapshot(install_), before);
+}
+
+}  // namespace
