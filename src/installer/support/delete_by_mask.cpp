@@ -1,0 +1,21 @@
+#include "installer/support/delete_by_mask.h"
+
+#include "runtime/com.h"
+
+bool EndsWithBackslash(const Text& path) {
+  return !path.empty() && TextFindReverse(path, "\\") == static_cast<int>(path.size());
+}
+
+void DeleteFilesByMask(Text& folder, const Text& mask) {
+  RtComObject fileSystem;
+  if (!RtComCreate(fileSystem, "scripting.FileSystemObject")) {
+    RtComClear(fileSystem);
+    return;
+  }
+  if (!EndsWithBackslash(folder)) folder += "\\";
+  const Text fileSpec = folder + (mask.empty() ? Text("*.*") : mask);
+  // The second argument forces the deletion of read-only files. A spec that matches nothing
+  // makes the call fail, which is no error here.
+  RtComCallMethod(fileSystem, "DeleteFile", {RtComArg::FromText(fileSpec), RtComArg::FromInt(1)});
+  RtComClear(fileSystem);
+}

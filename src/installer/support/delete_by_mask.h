@@ -1,0 +1,15 @@
+// Deleting the files of one folder that match a mask.
+#pragma once
+
+#include "runtime/text.h"
+
+// Deletes, through "scripting.FileSystemObject", every file directly in `folder` that matches
+// `mask` (an empty mask stands for "*.*"), read-only ones included; sub-folders are not
+// touched. `folder` receives a final "\" when it lacks one, but only once the deletion object
+// exists: when it cannot be made, nothing is deleted and the folder text stays as it was.
+// Failures are silent.
+void DeleteFilesByMask(Text& folder, const Text& mask);
+
+// True when the text's last character is a backslash. A final byte 5C that is the trail byte
+// of a GBK character does not count, so such a folder name is never cut short.
+bool EndsWithBackslash(const Text& path);

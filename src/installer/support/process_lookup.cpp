@@ -1,0 +1,22 @@
+#include "installer/support/process_lookup.h"
+
+#include <tlhelp32.h>
+
+#include "runtime/handles.h"
+
+DWORD FindProcessIdByName(const Text& name, bool caseSensitive) {
+  UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return 0;
+
+  const Text wanted = caseSensitive ? name : TextToLower(name);
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32First(snapshot.Get(), &entry); more;
+       more = ::Process32Next(snapshot.Get(), &entry)) {
+    entry.szExeFile[MAX_PATH - 1] = '\0';
+    Text exeName(entry.szExeFile);
+    if (!caseSensitive) exeName = TextToLower(exeName);
+    if (exeName == wanted) return entry.th32ProcessID;
+  }
+  return 0;
+}

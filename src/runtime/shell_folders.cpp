@@ -1,0 +1,49 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include "runtime/shell.h"
+
+namespace {
+
+// Kinds 1 to 8 are resolved by the shell; 0 marks the three kinds with calls of their own.
+int CsidlOfKind(int kind) {
+  switch (kind) {
+    case 1: return CSIDL_PERSONAL;
+    case 2: return CSIDL_FAVORITES;
+    case 3: return CSIDL_DESKTOPDIRECTORY;
+    case 4: return CSIDL_FONTS;
+    case 5: return CSIDL_STARTMENU;
+    case 6: return CSIDL_PROGRAMS;
+    case 7: return CSIDL_STARTUP;
+    case 8: return CSIDL_APPDATA;
+    default: return 0;
+  }
+}
+
+// These calls give back the size they would need when the path does not fit, leaving the
+// buffer unfilled: such a count is a failure, not a path.
+bool FitsBuffer(UINT count) { return count > 0 && count < MAX_PATH; }
+
+}  // namespace
+
+Text ShellSpecialFolder(int kind) {
+  char buffer[MAX_PATH] = {};
+  bool ok = false;
+  if (int csidl = CsidlOfKind(kind)) {
+    ok = ::SHGetSpecialFolderPathA(nullptr, buffer, csidl, FALSE) != FALSE;
+  } else if (kind == 9) {
+    ok = FitsBuffer(::GetWindowsDirectoryA(buffer, MAX_PATH));
+  } else if (kind == 10) {
+    ok = FitsBuffer(::GetSystemDirectoryA(buffer, MAX_PATH));
+  } else if (kind == 11) {
+    ok = FitsBuffer(::GetTempPathA(MAX_PATH, buffer));
+  }
+  if (!ok) return Text();
+
+  buffer[MAX_PATH - 1] = '\0';
+  Text path(buffer);
+  if (path.empty()) return Text();
+  // A final byte 5C may be the trail byte of a GBK character; only a real backslash ends it.
+  if (TextFindReverse(path, "\\") != static_cast<int>(path.size())) path += '\\';
+  return path;
+}

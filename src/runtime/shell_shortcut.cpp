@@ -1,0 +1,35 @@
+#include <windows.h>
+#include <objbase.h>
+#include <objidl.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "runtime/handles.h"
+#include "runtime/shell.h"
+#include "runtime/wide_text.h"
+
+bool ShellCreateShortcut(const Text& shortcutPath, const Text& target, const Text* description,
+                         const Text* arguments, const Text* workingFolder) {
+  ComPtr<IShellLinkA> link;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                link.PutVoid())) ||
+      !link) {
+    return false;
+  }
+  ComPtr<IPersistFile> file;
+  if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) || !file) return false;
+
+  link->SetPath(target.c_str());
+  link->SetShowCmd(SW_SHOW);
+  if (description) link->SetDescription(description->c_str());
+  if (arguments) link->SetArguments(arguments->c_str());
+  if (workingFolder) link->SetWorkingDirectory(workingFolder->c_str());
+
+  Text path = shortcutPath;
+  if (!TextContains(path, ".")) path += ".lnk";
+  // The file interface takes UTF-16: the ANSI code page gives the text its characters.
+  std::wstring wide = AnsiToWide(path);
+  if (wide.empty()) return false;
+  return SUCCEEDED(file->Save(wide.c_str(), TRUE));
+}

@@ -1,0 +1,130 @@
+// Deleting old program files by mask through the system's file system object, in real folders.
+#include "installer/support/delete_by_mask.h"
+
+#include <ole2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/scratch_folder.h"
+
+namespace {
+
+// The install click runs on the UI thread, where the run time has initialised OLE.
+class DeleteByMaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(SUCCEEDED(::OleInitialize(nullptr))); }
+  void TearDown() override { ::OleUninitialize(); }
+
+  static void Make(const Text& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+    ASSERT_TRUE(WriteWholeFile(path, Bytes{'o', 'l', 'd'})) << path;
+    ASSERT_TRUE(::SetFileAttributesA(path.c_str(), attributes)) << path;
+  }
+};
+
+TEST_F(DeleteByMaskTest, DeletesMatchingFilesWhateverTheirAttributes) {
+  ScratchFolder scratch("mask");
+  Make(scratch / "plain.exe");
+  Make(scratch / "readonly.exe", FILE_ATTRIBUTE_READONLY);
+  Make(scratch / "hidden.EXE", FILE_ATTRIBUTE_HIDDEN);
+  Make(scratch / "both.dll", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  Make(scratch / "system.dll", FILE_ATTRIBUTE_SYSTEM);
+  Make(scratch / "keep.txt", FILE_ATTRIBUTE_READONLY);
+  Make(scratch / "keep.exe.txt");
+  Make(scratch / "keep.epk");
+  ASSERT_TRUE(::CreateDirectoryA((scratch / "sub").c_str(), nullptr));
+  Make(scratch / "sub\\inner.exe");
+  ASSERT_TRUE(::CreateDirectoryA((scratch / "folder.exe").c_str(), nullptr));
+
+  Text folder = scratch.Path();
+  DeleteFilesByMask(folder, "*.exe");
+  DeleteFilesByMask(folder, "*.dll");
+
+  EXPECT_EQ(FolderNames(scratch.Path()),
+            (std::vector<Text>{"folder.exe", "keep.epk", "keep.exe.txt", "keep.txt", "sub"}));
+  EXPECT_TRUE(FileExistsAt(scratch / "sub\\inner.exe"));
+}
+
+TEST_F(DeleteByMaskTest, FolderVariableGetsItsFinalBackslashOnce) {
+  ScratchFolder scratch("mask");
+  Text folder = scratch.Path();
+  DeleteFilesByMask(folder, "*.exe");
+  EXPECT_EQ(folder, scratch.Path() + "\\");
+  DeleteFilesByMask(folder, "*.fne");
+  EXPECT_EQ(folder, scratch.Path() + "\\");
+}
+
+TEST_F(DeleteByMaskTest, EmptyMaskDeletesEveryFileButNoFolder) {
+  ScratchFolder scratch("mask");
+  Make(scratch / "a.exe");
+  Make(scratch / "b.txt", FILE_ATTRIBUTE_READONLY);
+  Make(scratch / "noextension");
+  ASSERT_TRUE(::CreateDirectoryA((scratch / "sub").c_str(), nullptr));
+  Make(scratch / "sub\\c.txt");
+
+  Text folder = scratch.Path() + "\\";
+  DeleteFilesByMask(folder, "");
+
+  EXPECT_EQ(FolderNames(scratch.Path()), std::vector<Text>{"sub"});
+  EXPECT_EQ(FolderNames(scratch / "sub"), std::vector<Text>{"c.txt"});
+}
+
+TEST_F(DeleteByMaskTest, NoMatchIsNoError) {
+  ScratchFolder scratch("mask");
+  Make(scratch / "keep.txt");
+  Text folder = scratch.Path();
+  DeleteFilesByMask(folder, "*.fnr");
+  EXPECT_EQ(FolderNames(scratch.Path()), std::vector<Text>{"keep.txt"});
+}
+
+// The install folder's text as the install click leaves it: the default folder holds two
+// backslashes in a row, and the cleaning still reaches the files in it.
+TEST_F(DeleteByMaskTest, DoubledBackslashInFolderStillReachesTheFolder) {
+  ScratchFolder scratch("mask");
+  ASSERT_TRUE(::CreateDirectoryA((scratch / "tool").c_str(), nullptr));
+  Make(scratch / "tool\\a.exe", FILE_ATTRIBUTE_READONLY);
+  Make(scratch / "tool\\b.txt");
+  Text folder = scratch.Path() + "\\\\tool\\";
+  DeleteFilesByMask(folder, "*.exe");
+  EXPECT_EQ(folder, scratch.Path() + "\\\\tool\\");
+  EXPECT_EQ(FolderNames(scratch / "tool"), std::vector<Text>{"b.txt"});
+}
+
+// A folder whose name ends in a GBK character with the trail byte 5C (B0 5C) does not end in a
+// backslash: it gets one, and the files cleaned are its own, never its parent's.
+TEST_F(DeleteByMaskTest, TrailByteBackslashIsNoSeparator) {
+  ScratchFolder scratch("mask");
+  const Text inner = scratch / "tool\xB0\x5C";
+  ASSERT_TRUE(::CreateDirectoryA(inner.c_str(), nullptr));
+  Make(inner + "\\a.exe");
+  Make(scratch / "tool\xB0\x5C" "parent.exe");  // what "folder + mask" would hit without the "\"
+  Make(scratch / "parent.exe");
+
+  Text folder = inner;
+  DeleteFilesByMask(folder, "*.exe");
+
+  EXPECT_EQ(folder, inner + "\\");
+  EXPECT_TRUE(FolderNames(inner).empty());
+  EXPECT_TRUE(FileExistsAt(scratch / "parent.exe"));
+  EXPECT_TRUE(FileExistsAt(scratch / "tool\xB0\x5C" "parent.exe"));
+}
+
+TEST(EndsWithBackslash, Table) {
+  struct Row {
+    const char* text;
+    bool ends;
+  };
+  const Row rows[] = {
+      {"", false},          {"\\", true},           {"C:\\", true},
+      {"C:\\tool", false},  {"C:\\tool\\\\", true}, {"C:\\\xB0\x5C", false},
+      {"\xB0\x5C\\", true}, {"a\\\xB0", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(EndsWithBackslash(row.text), row.ends);
+  }
+}
+
+}  // namespace
