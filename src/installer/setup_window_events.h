@@ -21,6 +21,9 @@ void CreateDesktopShortcut();
 void CreateStartMenuShortcuts();
 void WriteUninstallEntry();
 DWORD WINAPI RegistryThreadProc(LPVOID parameter);
+// Waits up to the timeout for the registry thread, when one was started, to end; the update
+// thread's finish calls it so that the uninstall entry is complete before the process can end.
+void WaitForRegistryThread(DWORD timeoutMs);
 void CheckForUpdateAndFinish();
 DWORD WINAPI UpdateThreadProc(LPVOID parameter);
 void ShellOpen(const Text& url);

@@ -1,5 +1,73 @@
-#include "installer/setup_window_events.h"
+#include "installer/shortcuts.h"
 
-// Filled in with the shortcuts.
-void CreateDesktopShortcut() {}
-void CreateStartMenuShortcuts() {}
+#include <windows.h>
+
+#include "installer/globals.h"
+#include "installer/setup_window_events.h"
+#include "installer/support/special_folders.h"
+#include "runtime/com.h"
+#include "runtime/files.h"
+#include "runtime/shell.h"
+
+bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arguments,
+                         std::optional<Text> icon, std::optional<std::int32_t> windowStyle,
+                         std::optional<Text> description, std::optional<Text> hotkey) {
+  if (TextContains(name, "\\")) name = FileTitle(name, std::nullopt);
+  const Text desktop = SpecialFolderPath(std::nullopt);
+  name = TextContains(name, ".lnk", true) ? desktop + name : desktop + name + ".lnk";
+
+  // The old shortcut goes even when no new one can be written.
+  if (RtFileExists(name)) RtDeleteFile(name);
+
+  const TextList parts = TextSplit(target, "\\");
+  if (parts.Count() < 2) return false;
+  Text workingFolder;
+  for (int i = 1; i < parts.Count(); ++i) workingFolder += parts.At(i) + "\\";
+
+  RtComObject shell;
+  const Text typeLibrary = "wshom.ocx";
+  if (!RtComCreate(shell, "WshShell", &typeLibrary)) return false;
+  RtComObject shortcut = RtComCallObjectMethod(shell, "CreateShortcut", {RtComArg::FromText(name)});
+  RtComClear(shell);
+  if (RtComIsEmpty(shortcut)) return false;
+
+  if (!RtComWriteProperty(shortcut, "TargetPath", RtComArg::FromText(target))) return false;
+  RtComWriteProperty(shortcut, "WorkingDirectory", RtComArg::FromText(workingFolder));
+  Text iconLocation;
+  if (icon) {
+    iconLocation = *icon;
+  } else if (!FileExtension(target).empty()) {
+    iconLocation = target + ",0";
+  } else {
+    iconLocation = "SHELL32.dll,4";
+  }
+  RtComWriteProperty(shortcut, "IconLocation", RtComArg::FromText(iconLocation));
+  RtComWriteProperty(shortcut, "WindowStyle", RtComArg::FromInt(windowStyle.value_or(0)));
+  RtComWriteProperty(shortcut, "Description", RtComArg::FromText(description.value_or(Text())));
+  RtComWriteProperty(shortcut, "Arguments", RtComArg::FromText(arguments.value_or(Text())));
+  // The shortcut object refuses an empty hot key; like the settings above, that goes unread.
+  RtComWriteProperty(shortcut, "Hotkey", RtComArg::FromText(hotkey.value_or(Text())));
+  RtComCallMethod(shortcut, "Save");
+  RtComClear(shortcut);
+  return true;
+}
+
+void CreateDesktopShortcut() {
+  Text name = "TovarozoPlenora工具";
+  CreateShellShortcut(name, g_installDir + "\\inplnrtl.exe", std::nullopt, std::nullopt, std::nullopt,
+                      Text("TovarozoPlenora工具，让装修更简单"), std::nullopt);
+}
+
+void CreateStartMenuShortcuts() {
+  const Text startMenu = ShellSpecialFolder(5);
+  if (startMenu.empty()) return;
+  // The folder already ends in "\": the joined paths hold two in a row before "Tovaro".
+  const Text brandFolder = startMenu + "\\Tovaro";
+  // Fails harmlessly when the folder is already there; when it cannot be made, the saves below
+  // fail and the shortcuts are simply missing.
+  ::CreateDirectoryA(brandFolder.c_str(), nullptr);
+  const Text toolDescription = "TovarozoPlenora工具，让装修更简单";
+  ShellCreateShortcut(brandFolder + "\\TovarozoPlenora工具.lnk", g_installDir + "\\inplnrtl.exe", &toolDescription);
+  const Text uninstallDescription = "TovarozoPlenora卸载程序";
+  ShellCreateShortcut(brandFolder + "\\卸载zoPlenora工具.lnk", g_installDir + "\\Uninstall.exe", &uninstallDescription);
+}

@@ -1,0 +1,11 @@
+// Folder routines of the install click.
+#pragma once
+
+#include "runtime/text.h"
+
+// True exactly when PathIsDirectoryA reports a directory (16); any other answer is false.
+bool IsExistingDirectory(const Text& path);
+
+// Gives the variable a final "\" when it has none, then creates every missing folder of it,
+// the outermost first. The outcome is not reported.
+void EnsureDirectoryExists(Text& path);
