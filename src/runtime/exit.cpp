@@ -24,6 +24,7 @@ Text ErrorText(int errorNumber) {
   switch (errorNumber) {
     case kRtErrorIndexPastEnd: return "数组成员引用下标超出定义范围";
     case kRtErrorIndexBelowOne: return "数组成员引用下标必须大于等于1";
+    case kRtErrorRegistryRootNumber: return "注册表根键编号必须为1到5";
     default: return "运行时错误";
   }
 }

@@ -1,6 +1,8 @@
 // The run time's registry and INI commands.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <variant>
 
@@ -12,6 +14,9 @@ enum RtRegistryRoot : int {
   kRtRootClassesRoot = 1, kRtRootCurrentConfig = 2, kRtRootCurrentUser = 3,
   kRtRootLocalMachine = 4, kRtRootUsers = 5,
 };
+
+// The root key of a root number, or null for a number outside 1..5.
+HKEY RtRegistryRootKey(int root);
 
 // A text is stored as REG_SZ with its terminating NUL, a number as REG_DWORD, bytes as REG_BINARY.
 using RtRegistryValue = std::variant<Text, std::int32_t, Bytes>;

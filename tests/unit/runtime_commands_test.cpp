@@ -1,0 +1,266 @@
+// The run time's file, registry and INI commands, read back from where Windows keeps the result.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "runtime/files.h"
+#include "runtime/registry_commands.h"
+
+namespace {
+
+Bytes B(const char* data, std::size_t size) { return Bytes(data, data + size); }
+
+// A folder of its own below the temporary folder, with a GBK name, removed before and after.
+class FileCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char temp[MAX_PATH];
+    ASSERT_GT(::GetTempPathA(MAX_PATH, temp), 0u);
+    dir_ = Text(temp) + "tovaro_命令_" + std::to_string(::GetCurrentProcessId());
+    Remove();
+    ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
+  }
+  void TearDown() override { Remove(); }
+
+  // Removes the folder and the plain files in it (the tests make no deeper folders).
+  void Remove() {
+    WIN32_FIND_DATAA found;
+    HANDLE find = ::FindFirstFileA((dir_ + "\\*").c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        Text path = dir_ + "\\" + found.cFileName;
+        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ::RemoveDirectoryA(path.c_str());
+        else ::DeleteFileA(path.c_str());
+      } while (::FindNextFileA(find, &found));
+      ::FindClose(find);
+    }
+    ::RemoveDirectoryA(dir_.c_str());
+  }
+  Text Path(const Text& name) const { return dir_ + "\\" + name; }
+
+  Text dir_;
+};
+
+Bytes ReadWithWindows(const Text& path) {
+  Bytes bytes;
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[4096];
+  DWORD read = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read) bytes.insert(bytes.end(), buffer, buffer + read);
+  ::CloseHandle(file);
+  return bytes;
+}
+
+TEST_F(FileCommandsTest, WriteAndReadRoundTrip) {
+  const Text path = Path("数据.bin");
+  const Bytes data = B("\0\x01\xFF\x5C" "abc\r\n", 9);
+  EXPECT_EQ(RtWriteFile(path, data), 1);
+  EXPECT_EQ(ReadWithWindows(path), data);
+  EXPECT_EQ(RtReadFile(path), data);
+
+  // Replacing with fewer bytes leaves exactly those, and no bytes leaves an empty file.
+  EXPECT_EQ(RtWriteFile(path, B("xy", 2)), 1);
+  EXPECT_EQ(RtReadFile(path), B("xy", 2));
+  EXPECT_EQ(RtWriteFile(path, Bytes()), 1);
+  EXPECT_EQ(RtFileExists(path), 1);
+  EXPECT_EQ(RtReadFile(path), Bytes());
+
+  const Text fresh = Path("empty.bin");
+  EXPECT_EQ(RtWriteFile(fresh, Bytes()), 1);
+  EXPECT_EQ(RtFileExists(fresh), 1);
+
+  Bytes big(300000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 7);
+  EXPECT_EQ(RtWriteFile(path, big), 1);
+  EXPECT_EQ(RtReadFile(path), big);
+}
+
+TEST_F(FileCommandsTest, WriteFailures) {
+  EXPECT_EQ(RtWriteFile("", B("x", 1)), 0);
+  EXPECT_EQ(RtWriteFile(Path("missing\\file.bin"), B("x", 1)), 0);
+  EXPECT_EQ(RtFileExists(Path("missing")), 0);
+  EXPECT_EQ(RtWriteFile(dir_, B("x", 1)), 0);  // a folder of that name
+
+  // A file that another handle holds without sharing cannot be opened and stays as it was.
+  const Text locked = Path("locked.bin");
+  ASSERT_EQ(RtWriteFile(locked, B("old", 3)), 1);
+  HANDLE holder = ::CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(RtWriteFile(locked, B("new", 3)), 0);
+  EXPECT_EQ(RtReadFile(locked), Bytes());  // unreadable while held
+  ::CloseHandle(holder);
+  EXPECT_EQ(ReadWithWindows(locked), B("old", 3));
+}
+
+TEST_F(FileCommandsTest, WriteReplacesAHiddenFile) {
+  const Text path = Path("hidden.ini");
+  ASSERT_EQ(RtWriteFile(path, B("old content", 11)), 1);
+  RtSetFileAttributes(path, FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(RtWriteFile(path, B("new", 3)), 1);
+  EXPECT_EQ(ReadWithWindows(path), B("new", 3));
+}
+
+TEST_F(FileCommandsTest, ReadOfMissingFileIsEmpty) {
+  EXPECT_EQ(RtReadFile(Path("missing.bin")), Bytes());
+  EXPECT_EQ(RtReadFile(""), Bytes());
+  EXPECT_EQ(RtReadFile(dir_), Bytes());
+}
+
+TEST_F(FileCommandsTest, FileExists) {
+  const Text file = Path("文件.txt");
+  ASSERT_EQ(RtWriteFile(file, B("x", 1)), 1);
+  EXPECT_EQ(RtFileExists(file), 1);
+  EXPECT_EQ(RtFileExists(dir_), 1);           // a folder counts too
+  EXPECT_EQ(RtFileExists(dir_ + "\\"), 1);
+  EXPECT_EQ(RtFileExists(Path("missing.txt")), 0);
+  EXPECT_EQ(RtFileExists(""), 0);
+}
+
+TEST_F(FileCommandsTest, SetFileAttributesHidden) {
+  const Text file = Path("flag.ini");
+  ASSERT_EQ(RtWriteFile(file, B("x", 1)), 1);
+  EXPECT_EQ(RtSetFileAttributes(file, 2), 1);
+  // Hidden, and neither read-only nor system (Wine reports every file as "archive" too).
+  DWORD attributes = ::GetFileAttributesA(file.c_str());
+  ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(RtSetFileAttributes(Path("missing.ini"), 2), 0);
+}
+
+TEST_F(FileCommandsTest, DeleteFile) {
+  const Text file = Path("gone.zip");
+  ASSERT_EQ(RtWriteFile(file, B("x", 1)), 1);
+  EXPECT_EQ(RtDeleteFile(file), 1);
+  EXPECT_EQ(::GetFileAttributesA(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(RtDeleteFile(file), 0);
+  EXPECT_EQ(RtDeleteFile(""), 0);
+}
+
+TEST_F(FileCommandsTest, IniValueIsWrittenAndReadBack) {
+  const Text ini = Path("设置.ini");
+  EXPECT_EQ(RtWriteIniValue(ini, "qmrot", "Disabled", "Yes"), 1);
+  EXPECT_EQ(RtFileExists(ini), 1);
+  char value[64] = {};
+  ::GetPrivateProfileStringA("qmrot", "Disabled", "", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "Yes");
+  EXPECT_EQ(RtWriteIniValue(ini, "中文节", "键", "值"), 1);
+  ::GetPrivateProfileStringA("中文节", "键", "", value, sizeof value, ini.c_str());
+  EXPECT_EQ(Text(value), "值");
+  ::GetPrivateProfileStringA("qmrot", "Disabled", "", value, sizeof value, ini.c_str());
+  EXPECT_STREQ(value, "Yes");
+}
+
+// ---- Registry commands, below a throwaway key of HKEY_CURRENT_USER.
+
+const char kBaseSubKey[] = "Software\\TovaroSetupTests\\RuntimeCommands";
+
+struct RawValue {
+  bool exists = false;
+  DWORD type = 0;
+  Bytes data;
+};
+
+RawValue ReadRaw(const Text& subKey, const Text& name) {
+  RawValue raw;
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return raw;
+  BYTE buffer[512];
+  DWORD size = sizeof buffer;
+  if (::RegQueryValueExA(key, name.c_str(), nullptr, &raw.type, buffer, &size) == ERROR_SUCCESS) {
+    raw.exists = true;
+    raw.data.assign(buffer, buffer + size);
+  }
+  ::RegCloseKey(key);
+  return raw;
+}
+
+bool KeyExists(const Text& subKey) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(key);
+  return true;
+}
+
+class RegistryCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, kBaseSubKey); }
+  void TearDown() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, kBaseSubKey); }
+  static Text Sub(const Text& rest) { return Text(kBaseSubKey) + "\\" + rest; }
+};
+
+TEST_F(RegistryCommandsTest, TextIsStoredAsRegSzWithItsNul) {
+  // The key and its missing parents are created; the last part names the value.
+  EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("卸载\\名称"), Text("值")), 1);
+  RawValue raw = ReadRaw(Sub("卸载"), "名称");
+  ASSERT_TRUE(raw.exists);
+  EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(raw.data, B("\xD6\xB5\0", 3));
+
+  wchar_t wide[16] = {};
+  DWORD size = sizeof wide;
+  ASSERT_EQ(::RegGetValueW(HKEY_CURRENT_USER, L"Software\\TovaroSetupTests\\RuntimeCommands\\卸载", L"名称",
+                           RRF_RT_REG_SZ, nullptr, wide, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(wide), L"值");
+
+  EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("empty"), Text()), 1);
+  EXPECT_EQ(ReadRaw(kBaseSubKey, "empty").data, B("\0", 1));
+}
+
+TEST_F(RegistryCommandsTest, NumbersAndBytesKeepTheirTypes) {
+  EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("k\\dword"), std::int32_t{0x01020304}), 1);
+  RawValue dword = ReadRaw(Sub("k"), "dword");
+  EXPECT_EQ(dword.type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(dword.data, B("\x04\x03\x02\x01", 4));
+
+  EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("k\\bytes"), B("\0\xFF", 2)), 1);
+  RawValue bytes = ReadRaw(Sub("k"), "bytes");
+  EXPECT_EQ(bytes.type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(bytes.data, B("\0\xFF", 2));
+}
+
+// "痋" ends with the byte of "\": the value is named "痋" and lies in the key before it.
+TEST_F(RegistryCommandsTest, GbkTrailByteDoesNotSplitTheValueName) {
+  const Text name = "\xAF\x5C";
+  EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub(name), Text("x")), 1);
+  EXPECT_TRUE(ReadRaw(kBaseSubKey, name).exists);
+  EXPECT_FALSE(KeyExists(Sub("\xAF")));
+  EXPECT_EQ(RtDeleteRegistryItem(kRtRootCurrentUser, Sub(name)), 1);
+  EXPECT_FALSE(ReadRaw(kBaseSubKey, name).exists);
+}
+
+TEST_F(RegistryCommandsTest, RootNumbersOutsideTheRangeWriteNothing) {
+  EXPECT_EQ(RtWriteRegistryItem(0, Sub("v"), Text("x")), 0);
+  EXPECT_EQ(RtWriteRegistryItem(6, Sub("v"), Text("x")), 0);
+  EXPECT_EQ(RtDeleteRegistryItem(0, Sub("v")), 0);
+  EXPECT_FALSE(KeyExists(kBaseSubKey));
+  EXPECT_EQ(RtRegistryRootKey(kRtRootClassesRoot), HKEY_CLASSES_ROOT);
+  EXPECT_EQ(RtRegistryRootKey(kRtRootCurrentConfig), HKEY_CURRENT_CONFIG);
+  EXPECT_EQ(RtRegistryRootKey(kRtRootCurrentUser), HKEY_CURRENT_USER);
+  EXPECT_EQ(RtRegistryRootKey(kRtRootLocalMachine), HKEY_LOCAL_MACHINE);
+  EXPECT_EQ(RtRegistryRootKey(kRtRootUsers), HKEY_USERS);
+}
+
+TEST_F(RegistryCommandsTest, DeleteRemovesTheValue) {
+  ASSERT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("k\\v"), Text("x")), 1);
+  ASSERT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("k\\other"), Text("y")), 1);
+  EXPECT_EQ(RtDeleteRegistryItem(kRtRootCurrentUser, Sub("k\\v")), 1);
+  EXPECT_FALSE(ReadRaw(Sub("k"), "v").exists);
+  EXPECT_TRUE(ReadRaw(Sub("k"), "other").exists);
+  EXPECT_TRUE(KeyExists(Sub("k")));
+}
+
+TEST_F(RegistryCommandsTest, DeleteFallsBackToTheKeyOfTheWholePath) {
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyA(HKEY_CURRENT_USER, Sub("tovhelper\\chushihua").c_str(), &key), ERROR_SUCCESS);
+  ::RegCloseKey(key);
+  EXPECT_EQ(RtDeleteRegistryItem(kRtRootCurrentUser, Sub("tovhelper\\chushihua")), 1);
+  EXPECT_FALSE(KeyExists(Sub("tovhelper\\chushihua")));
+  EXPECT_TRUE(KeyExists(Sub("tovhelper")));
+  EXPECT_EQ(RtDeleteRegistryItem(kRtRootCurrentUser, Sub("tovhelper\\chushihua")), 0);  // neither is there
+}
+
+}  // namespace
