@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "runtime/files.h"
 
 namespace {
@@ -25,38 +26,13 @@ class ComTest : public ::testing::Test {
   void TearDown() override { ::OleUninitialize(); }
 };
 
-// A folder of its own below the temporary folder, removed before and after.
 class ComFilesTest : public ComTest {
  protected:
-  void SetUp() override {
-    ComTest::SetUp();
-    char temp[MAX_PATH];
-    ASSERT_GT(::GetTempPathA(MAX_PATH, temp), 0u);
-    dir_ = Text(temp) + "tovaro_com_" + std::to_string(::GetCurrentProcessId());
-    Remove();
-    ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
-  }
-  void TearDown() override {
-    Remove();
-    ComTest::TearDown();
-  }
-  void Remove() {
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA((dir_ + "\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        Text path = dir_ + "\\" + found.cFileName;
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(path.c_str());
-      } while (::FindNextFileA(find, &found));
-      ::FindClose(find);
-    }
-    ::RemoveDirectoryA(dir_.c_str());
-  }
-  Text Path(const Text& name) const { return dir_ + "\\" + name; }
+  Text Path(const Text& name) const { return folder_ / name; }
   void Touch(const Text& name) { ASSERT_EQ(RtWriteFile(Path(name), B("x", 1)), 1); }
 
-  Text dir_;
+  ScratchFolder folder_{"tovaro_com"};
+  const Text dir_ = folder_.Path();
 };
 
 // ---- Creation

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/registry_probe.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace {
 
-// Every test works below this throwaway key of the test prefix, deleted before and after.
+// Every test works below this throwaway key of the test prefix.
 const char kBaseSubKey[] = "Software\\TovaroSetupTests\\RegistryAccess";
 const Text kBase = Text("HKEY_CURRENT_USER\\") + kBaseSubKey;
 // A key directly below the root, for the deletion that opens the root as the parent.
@@ -18,40 +20,13 @@ const char kTopSubKey[] = "TovaroSetupTestsTop";
 // "痋" (U+75CB) is AF 5C in GBK: its trail byte is the byte of "\".
 const Text kTrailBackslash = "\xAF\x5C";
 
-struct RawValue {
-  bool exists = false;
-  DWORD type = 0;
-  Bytes data;
-};
-
-// Reads a value the way Windows holds it, independent of the class under test.
-RawValue ReadRaw(const Text& subKey, const Text& name) {
-  RawValue raw;
-  HKEY key = nullptr;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return raw;
-  DWORD size = 0;
-  if (::RegQueryValueExA(key, name.c_str(), nullptr, &raw.type, nullptr, &size) == ERROR_SUCCESS) {
-    raw.data.resize(size);
-    raw.exists = ::RegQueryValueExA(key, name.c_str(), nullptr, &raw.type, raw.data.data(), &size) == ERROR_SUCCESS;
-    raw.data.resize(size);
-  }
-  ::RegCloseKey(key);
-  return raw;
-}
-
+// Stores data with a type of the test's choice, bypassing the class under test.
 void WriteRaw(const Text& subKey, const Text& name, DWORD type, const Bytes& data) {
   HKEY key = nullptr;
   ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(::RegSetValueExA(key, name.c_str(), 0, type, data.data(), static_cast<DWORD>(data.size())), ERROR_SUCCESS);
   ::RegCloseKey(key);
-}
-
-bool KeyExists(HKEY root, const Text& subKey) {
-  HKEY key = nullptr;
-  if (::RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  ::RegCloseKey(key);
-  return true;
 }
 
 Bytes B(std::initializer_list<int> values) {
@@ -70,18 +45,14 @@ std::vector<Text> Sorted(const TextList& list) {
 class RegistryAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Clean();
     HKEY key = nullptr;
     ASSERT_EQ(::RegCreateKeyA(HKEY_CURRENT_USER, kBaseSubKey, &key), ERROR_SUCCESS);
     ::RegCloseKey(key);
   }
-  void TearDown() override { Clean(); }
-  static void Clean() {
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kBaseSubKey);
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kTopSubKey);
-  }
   static Text Sub(const Text& rest) { return Text(kBaseSubKey) + "\\" + rest; }
 
+  ThrowawayKey base_{kBaseSubKey};
+  ThrowawayKey top_{kTopSubKey};
   RegistryAccess reg;
 };
 
@@ -131,28 +102,28 @@ TEST_F(RegistryAccessTest, PathWithoutBackslashNamesNoRoot) {
   EXPECT_EQ(reg.OpenKey("HKEY_CURRENT_USER", true), nullptr);
   EXPECT_EQ(reg.ReadString("HKEY_CURRENT_USER", "v"), "");
   EXPECT_FALSE(reg.WriteString("HKEY_CURRENT_USER", "v", "x"));
-  EXPECT_FALSE(ReadRaw("", "v").exists);
+  EXPECT_FALSE(ReadRawValue("", "v").exists);
   EXPECT_FALSE(reg.WriteString("hkey_current_user\\" + Text(kBaseSubKey), "v", "x"));
-  EXPECT_FALSE(ReadRaw(kBaseSubKey, "v").exists);
+  EXPECT_FALSE(ReadRawValue(kBaseSubKey, "v").exists);
 }
 
 TEST_F(RegistryAccessTest, OpenKeyCreatesOnlyWhenAsked) {
   EXPECT_EQ(reg.OpenKey(kBase + "\\a\\b"), nullptr);
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Sub("a")));
+  EXPECT_FALSE(KeyExistsAt(Sub("a")));
   HKEY key = reg.OpenKey(kBase + "\\a\\b", true);
   ASSERT_NE(key, nullptr);
   ::RegCloseKey(key);
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, Sub("a\\b")));
+  EXPECT_TRUE(KeyExistsAt(Sub("a\\b")));
 }
 
 TEST_F(RegistryAccessTest, DwordRoundTrip) {
   ASSERT_TRUE(reg.WriteDword(kBase, "n", -2));
-  RawValue raw = ReadRaw(kBaseSubKey, "n");
+  RawRegistryValue raw = ReadRawValue(kBaseSubKey, "n");
   EXPECT_EQ(raw.type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(raw.data, B({0xFE, 0xFF, 0xFF, 0xFF}));
   EXPECT_EQ(reg.ReadDword(kBase, "n"), -2);
   ASSERT_TRUE(reg.WriteDword(kBase, "m", 0x12345678));
-  EXPECT_EQ(ReadRaw(kBaseSubKey, "m").data, B({0x78, 0x56, 0x34, 0x12}));
+  EXPECT_EQ(ReadRawValue(kBaseSubKey, "m").data, B({0x78, 0x56, 0x34, 0x12}));
   EXPECT_EQ(reg.ReadDword(kBase, "m"), 0x12345678);
 }
 
@@ -171,19 +142,19 @@ TEST_F(RegistryAccessTest, ReadDwordTakesUpToFourBytesOfAnyData) {
 TEST_F(RegistryAccessTest, BinaryRoundTrip) {
   const Bytes data = B({0, 1, 0xFF, 0, 0x5C});
   ASSERT_TRUE(reg.WriteBinary(kBase, "b", data));
-  RawValue raw = ReadRaw(kBaseSubKey, "b");
+  RawRegistryValue raw = ReadRawValue(kBaseSubKey, "b");
   EXPECT_EQ(raw.type, static_cast<DWORD>(REG_BINARY));
   EXPECT_EQ(raw.data, data);
   EXPECT_EQ(reg.ReadBinary(kBase, "b"), data);
   ASSERT_TRUE(reg.WriteBinary(kBase, "none", Bytes()));
-  EXPECT_TRUE(ReadRaw(kBaseSubKey, "none").exists);
+  EXPECT_TRUE(ReadRawValue(kBaseSubKey, "none").exists);
   EXPECT_EQ(reg.ReadBinary(kBase, "none"), Bytes());
 }
 
 TEST_F(RegistryAccessTest, StringRoundTripStoresOneNul) {
   const Text text = "中文 value";
   ASSERT_TRUE(reg.WriteString(kBase, "s", text));
-  RawValue raw = ReadRaw(kBaseSubKey, "s");
+  RawRegistryValue raw = ReadRawValue(kBaseSubKey, "s");
   EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
   Bytes expected = TextToBytes(text);
   expected.push_back(0);
@@ -199,7 +170,7 @@ TEST_F(RegistryAccessTest, StringRoundTripStoresOneNul) {
   EXPECT_EQ(std::wstring(wide), L"中文 value");
 
   ASSERT_TRUE(reg.WriteString(kBase, "empty", ""));
-  EXPECT_EQ(ReadRaw(kBaseSubKey, "empty").data, B({0}));
+  EXPECT_EQ(ReadRawValue(kBaseSubKey, "empty").data, B({0}));
   EXPECT_EQ(reg.ReadString(kBase, "empty"), "");
   EXPECT_EQ(reg.ReadString(kBase, "missing"), "");
   EXPECT_EQ(reg.ReadString(kBase + "\\missing", "s"), "");
@@ -216,7 +187,7 @@ TEST_F(RegistryAccessTest, ReadStringConvertsWhateverIsStored) {
 
 TEST_F(RegistryAccessTest, ExpandStringIsNotExpanded) {
   ASSERT_TRUE(reg.WriteExpandString(kBase, "e", "%TEMP%\\x"));
-  RawValue raw = ReadRaw(kBaseSubKey, "e");
+  RawRegistryValue raw = ReadRawValue(kBaseSubKey, "e");
   EXPECT_EQ(raw.type, static_cast<DWORD>(REG_EXPAND_SZ));
   EXPECT_EQ(raw.data, B("%TEMP%\\x\0", 9));
   EXPECT_EQ(reg.ReadExpandString(kBase, "e"), "%TEMP%\\x");
@@ -234,7 +205,7 @@ TEST_F(RegistryAccessTest, MultiStringTurnsCrLfIntoNul) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(reg.WriteMultiString(kBase, "m", c.text));
-    RawValue raw = ReadRaw(kBaseSubKey, "m");
+    RawRegistryValue raw = ReadRawValue(kBaseSubKey, "m");
     EXPECT_EQ(raw.type, static_cast<DWORD>(REG_MULTI_SZ)) << c.text;
     EXPECT_EQ(raw.data, c.stored) << c.text;
   }
@@ -250,11 +221,11 @@ TEST_F(RegistryAccessTest, ReadMultiStringTurnsEveryNulIntoCrLf) {
 
 TEST_F(RegistryAccessTest, WriteValueWritesExactBytesAndDefaultsToRegNone) {
   ASSERT_TRUE(reg.WriteValue(kBase + "\\x\\y", "v", B({'h', 'i'})));
-  RawValue raw = ReadRaw(Sub("x\\y"), "v");
+  RawRegistryValue raw = ReadRawValue(Sub("x\\y"), "v");
   EXPECT_EQ(raw.type, static_cast<DWORD>(REG_NONE));
   EXPECT_EQ(raw.data, B({'h', 'i'}));                       // no terminator added
   ASSERT_TRUE(reg.WriteValue(kBase, "typed", B({'h', 'i', 0}), REG_SZ));
-  EXPECT_EQ(ReadRaw(kBaseSubKey, "typed").type, static_cast<DWORD>(REG_SZ));
+  EXPECT_EQ(ReadRawValue(kBaseSubKey, "typed").type, static_cast<DWORD>(REG_SZ));
   EXPECT_FALSE(reg.WriteValue("HKCU\\Software", "v", B({1})));
 }
 
@@ -433,21 +404,21 @@ TEST_F(RegistryAccessTest, DescribeValueTypeTextsAreGbk) {
 
 TEST_F(RegistryAccessTest, WriteValueUnderRootByNumber) {
   ASSERT_TRUE(reg.WriteValueUnderRoot(3, Text(kBaseSubKey) + "\\new\\key", "v", B({'h', 'i'})));
-  RawValue raw = ReadRaw(Sub("new\\key"), "v");
+  RawRegistryValue raw = ReadRawValue(Sub("new\\key"), "v");
   EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));       // the type defaults to REG_SZ
   EXPECT_EQ(raw.data, B({'h', 'i'}));                     // no terminator added
   ASSERT_TRUE(reg.WriteValueUnderRoot(3, kBaseSubKey, "d", B({1, 0, 0, 0}), REG_DWORD));
   EXPECT_EQ(reg.ReadDword(kBase, "d"), 1);
-  EXPECT_EQ(ReadRaw(kBaseSubKey, "d").type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(ReadRawValue(kBaseSubKey, "d").type, static_cast<DWORD>(REG_DWORD));
 }
 
 TEST_F(RegistryAccessTest, WriteValueUnderRootTwoIsCurrentConfig) {
   const char kConfigSubKey[] = "Software\\TovaroSetupTests";
-  ::RegDeleteTreeA(HKEY_CURRENT_CONFIG, kConfigSubKey);
+  ThrowawayKey config(kConfigSubKey, HKEY_CURRENT_CONFIG);
   ASSERT_TRUE(reg.WriteValueUnderRoot(2, kConfigSubKey, "v", B({'c', 0})));
   EXPECT_EQ(reg.ReadString(Text("HKEY_CURRENT_CONFIG\\") + kConfigSubKey, "v"), "c");
-  EXPECT_FALSE(ReadRaw(kConfigSubKey, "v").exists);       // not below HKEY_CURRENT_USER
-  ::RegDeleteTreeA(HKEY_CURRENT_CONFIG, kConfigSubKey);
+  EXPECT_TRUE(ReadRawValue(kConfigSubKey, "v", HKEY_CURRENT_CONFIG).exists);
+  EXPECT_FALSE(ReadRawValue(kConfigSubKey, "v").exists);  // not below HKEY_CURRENT_USER
 }
 
 TEST_F(RegistryAccessTest, DeleteKeyTreeOfThreeLevels) {
@@ -456,15 +427,15 @@ TEST_F(RegistryAccessTest, DeleteKeyTreeOfThreeLevels) {
   }
   ASSERT_TRUE(reg.WriteString(kBase + "\\sibling", "v", "x"));
   EXPECT_TRUE(reg.DeleteKeyTree(kBase + "\\t"));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Sub("t")));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, Sub("sibling")));
+  EXPECT_FALSE(KeyExistsAt(Sub("t")));
+  EXPECT_TRUE(KeyExistsAt(Sub("sibling")));
   EXPECT_FALSE(reg.DeleteKeyTree(kBase + "\\t"));            // gone already
 }
 
 TEST_F(RegistryAccessTest, DeleteKeyTreeOfPathEndingWithBackslashDeletesNothing) {
   ASSERT_TRUE(reg.WriteString(kBase + "\\t\\a", "v", "x"));
   EXPECT_FALSE(reg.DeleteKeyTree(kBase + "\\t\\"));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, Sub("t\\a")));
+  EXPECT_TRUE(KeyExistsAt(Sub("t\\a")));
   EXPECT_FALSE(reg.DeleteKeyTree(""));
   EXPECT_FALSE(reg.DeleteKeyTree("HKEY_CURRENT_USER"));
   EXPECT_FALSE(reg.DeleteKeyTree(kBase + "\\missing\\t"));   // the parent does not open
@@ -475,16 +446,16 @@ TEST_F(RegistryAccessTest, DeleteKeyTreeDirectlyBelowRoot) {
   ASSERT_TRUE(reg.WriteString(top + "\\a\\b", "v", "x"));
   ASSERT_TRUE(reg.WriteString(top + "\\c", "v", "x"));
   EXPECT_TRUE(reg.DeleteKeyTree(top));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kTopSubKey));
+  EXPECT_FALSE(KeyExistsAt(kTopSubKey));
 }
 
 TEST_F(RegistryAccessTest, DeleteValue) {
   ASSERT_TRUE(reg.WriteString(kBase, "v", "x"));
   EXPECT_TRUE(reg.DeleteValue(kBase, "v"));
-  EXPECT_FALSE(ReadRaw(kBaseSubKey, "v").exists);
+  EXPECT_FALSE(ReadRawValue(kBaseSubKey, "v").exists);
   EXPECT_FALSE(reg.DeleteValue(kBase, "v"));
   EXPECT_FALSE(reg.DeleteValue(kBase + "\\missing", "v"));
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kBaseSubKey));
+  EXPECT_TRUE(KeyExistsAt(kBaseSubKey));
 }
 
 // The key "痋" ends with the byte of "\" but is one key, never a separator.
@@ -496,7 +467,7 @@ TEST_F(RegistryAccessTest, GbkTrailByteNeverSplitsAPath) {
   HKEY opened = nullptr;
   ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, Sub(kTrailBackslash).c_str(), 0, KEY_READ, &opened), ERROR_SUCCESS);
   ::RegCloseKey(opened);
-  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, Sub(kTrailBackslash + "\\inner")));
+  EXPECT_TRUE(KeyExistsAt(Sub(kTrailBackslash + "\\inner")));
   TextList names;
   ASSERT_EQ(reg.EnumSubKeys(kBase, names), 1);
   EXPECT_EQ(names.At(1), kTrailBackslash);
@@ -507,7 +478,7 @@ TEST_F(RegistryAccessTest, GbkTrailByteNeverSplitsAPath) {
 
   // A path whose last byte is that trail byte names the key, not a parent with a final "\".
   EXPECT_TRUE(reg.DeleteKeyTree(key));
-  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, Sub(kTrailBackslash)));
+  EXPECT_FALSE(KeyExistsAt(Sub(kTrailBackslash)));
 }
 
 TEST_F(RegistryAccessTest, CopyMakesAnotherWorkingObject) {

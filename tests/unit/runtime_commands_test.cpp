@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/registry_probe.h"
+#include "common/scratch_folder.h"
 #include "runtime/files.h"
 #include "runtime/registry_commands.h"
 
@@ -10,36 +12,12 @@ namespace {
 
 Bytes B(const char* data, std::size_t size) { return Bytes(data, data + size); }
 
-// A folder of its own below the temporary folder, with a GBK name, removed before and after.
 class FileCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char temp[MAX_PATH];
-    ASSERT_GT(::GetTempPathA(MAX_PATH, temp), 0u);
-    dir_ = Text(temp) + "tovaro_命令_" + std::to_string(::GetCurrentProcessId());
-    Remove();
-    ASSERT_TRUE(::CreateDirectoryA(dir_.c_str(), nullptr));
-  }
-  void TearDown() override { Remove(); }
+  Text Path(const Text& name) const { return folder_ / name; }
 
-  // Removes the folder and the plain files in it (the tests make no deeper folders).
-  void Remove() {
-    WIN32_FIND_DATAA found;
-    HANDLE find = ::FindFirstFileA((dir_ + "\\*").c_str(), &found);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        Text path = dir_ + "\\" + found.cFileName;
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ::RemoveDirectoryA(path.c_str());
-        else ::DeleteFileA(path.c_str());
-      } while (::FindNextFileA(find, &found));
-      ::FindClose(find);
-    }
-    ::RemoveDirectoryA(dir_.c_str());
-  }
-  Text Path(const Text& name) const { return dir_ + "\\" + name; }
-
-  Text dir_;
+  ScratchFolder folder_{"tovaro_命令"};
+  const Text dir_ = folder_.Path();
 };
 
 Bytes ReadWithWindows(const Text& path) {
@@ -157,44 +135,17 @@ TEST_F(FileCommandsTest, IniValueIsWrittenAndReadBack) {
 
 const char kBaseSubKey[] = "Software\\TovaroSetupTests\\RuntimeCommands";
 
-struct RawValue {
-  bool exists = false;
-  DWORD type = 0;
-  Bytes data;
-};
-
-RawValue ReadRaw(const Text& subKey, const Text& name) {
-  RawValue raw;
-  HKEY key = nullptr;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return raw;
-  BYTE buffer[512];
-  DWORD size = sizeof buffer;
-  if (::RegQueryValueExA(key, name.c_str(), nullptr, &raw.type, buffer, &size) == ERROR_SUCCESS) {
-    raw.exists = true;
-    raw.data.assign(buffer, buffer + size);
-  }
-  ::RegCloseKey(key);
-  return raw;
-}
-
-bool KeyExists(const Text& subKey) {
-  HKEY key = nullptr;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  ::RegCloseKey(key);
-  return true;
-}
-
 class RegistryCommandsTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, kBaseSubKey); }
-  void TearDown() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, kBaseSubKey); }
   static Text Sub(const Text& rest) { return Text(kBaseSubKey) + "\\" + rest; }
+
+  ThrowawayKey base_{kBaseSubKey};
 };
 
 TEST_F(RegistryCommandsTest, TextIsStoredAsRegSzWithItsNul) {
   // The key and its missing parents are created; the last part names the value.
   EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("卸载\\名称"), Text("值")), 1);
-  RawValue raw = ReadRaw(Sub("卸载"), "名称");
+  RawRegistryValue raw = ReadRawValue(Sub("卸载"), "名称");
   ASSERT_TRUE(raw.exists);
   EXPECT_EQ(raw.type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(raw.data, B("\xD6\xB5\0", 3));
@@ -207,17 +158,17 @@ TEST_F(RegistryCommandsTest, TextIsStoredAsRegSzWithItsNul) {
   EXPECT_EQ(std::wstring(wide), L"值");
 
   EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("empty"), Text()), 1);
-  EXPECT_EQ(ReadRaw(kBaseSubKey, "empty").data, B("\0", 1));
+  EXPECT_EQ(ReadRawValue(kBaseSubKey, "empty").data, B("\0", 1));
 }
 
 TEST_F(RegistryCommandsTest, NumbersAndBytesKeepTheirTypes) {
   EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("k\\dword"), std::int32_t{0x01020304}), 1);
-  RawValue dword = ReadRaw(Sub("k"), "dword");
+  RawRegistryValue dword = ReadRawValue(Sub("k"), "dword");
   EXPECT_EQ(dword.type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(dword.data, B("\x04\x03\x02\x01", 4));
 
   EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("k\\bytes"), B("\0\xFF", 2)), 1);
-  RawValue bytes = ReadRaw(Sub("k"), "bytes");
+  RawRegistryValue bytes = ReadRawValue(Sub("k"), "bytes");
   EXPECT_EQ(bytes.type, static_cast<DWORD>(REG_BINARY));
   EXPECT_EQ(bytes.data, B("\0\xFF", 2));
 }
@@ -226,17 +177,17 @@ TEST_F(RegistryCommandsTest, NumbersAndBytesKeepTheirTypes) {
 TEST_F(RegistryCommandsTest, GbkTrailByteDoesNotSplitTheValueName) {
   const Text name = "\xAF\x5C";
   EXPECT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub(name), Text("x")), 1);
-  EXPECT_TRUE(ReadRaw(kBaseSubKey, name).exists);
-  EXPECT_FALSE(KeyExists(Sub("\xAF")));
+  EXPECT_TRUE(ReadRawValue(kBaseSubKey, name).exists);
+  EXPECT_FALSE(KeyExistsAt(Sub("\xAF")));
   EXPECT_EQ(RtDeleteRegistryItem(kRtRootCurrentUser, Sub(name)), 1);
-  EXPECT_FALSE(ReadRaw(kBaseSubKey, name).exists);
+  EXPECT_FALSE(ReadRawValue(kBaseSubKey, name).exists);
 }
 
 TEST_F(RegistryCommandsTest, RootNumbersOutsideTheRangeWriteNothing) {
   EXPECT_EQ(RtWriteRegistryItem(0, Sub("v"), Text("x")), 0);
   EXPECT_EQ(RtWriteRegistryItem(6, Sub("v"), Text("x")), 0);
   EXPECT_EQ(RtDeleteRegistryItem(0, Sub("v")), 0);
-  EXPECT_FALSE(KeyExists(kBaseSubKey));
+  EXPECT_FALSE(KeyExistsAt(kBaseSubKey));
   EXPECT_EQ(RtRegistryRootKey(kRtRootClassesRoot), HKEY_CLASSES_ROOT);
   EXPECT_EQ(RtRegistryRootKey(kRtRootCurrentConfig), HKEY_CURRENT_CONFIG);
   EXPECT_EQ(RtRegistryRootKey(kRtRootCurrentUser), HKEY_CURRENT_USER);
@@ -248,9 +199,9 @@ TEST_F(RegistryCommandsTest, DeleteRemovesTheValue) {
   ASSERT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("k\\v"), Text("x")), 1);
   ASSERT_EQ(RtWriteRegistryItem(kRtRootCurrentUser, Sub("k\\other"), Text("y")), 1);
   EXPECT_EQ(RtDeleteRegistryItem(kRtRootCurrentUser, Sub("k\\v")), 1);
-  EXPECT_FALSE(ReadRaw(Sub("k"), "v").exists);
-  EXPECT_TRUE(ReadRaw(Sub("k"), "other").exists);
-  EXPECT_TRUE(KeyExists(Sub("k")));
+  EXPECT_FALSE(ReadRawValue(Sub("k"), "v").exists);
+  EXPECT_TRUE(ReadRawValue(Sub("k"), "other").exists);
+  EXPECT_TRUE(KeyExistsAt(Sub("k")));
 }
 
 TEST_F(RegistryCommandsTest, DeleteFallsBackToTheKeyOfTheWholePath) {
@@ -258,8 +209,8 @@ TEST_F(RegistryCommandsTest, DeleteFallsBackToTheKeyOfTheWholePath) {
   ASSERT_EQ(::RegCreateKeyA(HKEY_CURRENT_USER, Sub("tovhelper\\chushihua").c_str(), &key), ERROR_SUCCESS);
   ::RegCloseKey(key);
   EXPECT_EQ(RtDeleteRegistryItem(kRtRootCurrentUser, Sub("tovhelper\\chushihua")), 1);
-  EXPECT_FALSE(KeyExists(Sub("tovhelper\\chushihua")));
-  EXPECT_TRUE(KeyExists(Sub("tovhelper")));
+  EXPECT_FALSE(KeyExistsAt(Sub("tovhelper\\chushihua")));
+  EXPECT_TRUE(KeyExistsAt(Sub("tovhelper")));
   EXPECT_EQ(RtDeleteRegistryItem(kRtRootCurrentUser, Sub("tovhelper\\chushihua")), 0);  // neither is there
 }
 
