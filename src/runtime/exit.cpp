@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "skinkit/wide_text.h"
+
 namespace {
 
 std::mutex& ExitLock() {
@@ -18,7 +20,8 @@ std::vector<RtExitRoutine>& Routines() {
 }
 std::atomic<bool> g_exitStarted{false};
 std::atomic<bool> g_routinesRan{false};
-RtExitHook g_exitHook = nullptr;
+std::atomic<DWORD> g_exitingThread{0};
+std::atomic<RtExitHook> g_exitHook{nullptr};
 
 Text ErrorText(int errorNumber) {
   switch (errorNumber) {
@@ -26,6 +29,19 @@ Text ErrorText(int errorNumber) {
     case kRtErrorIndexBelowOne: return "数组成员引用下标必须大于等于1";
     case kRtErrorRegistryRootNumber: return "注册表根键编号必须为1到5";
     default: return "运行时错误";
+  }
+}
+
+// One thread ends the process. Another thread that starts an exit meanwhile waits here until
+// the process ends under it, so the first road decides the exit code and the routines run once.
+void BeginExit() {
+  const DWORD me = ::GetCurrentThreadId();
+  DWORD expected = 0;
+  if (!g_exitingThread.compare_exchange_strong(expected, me) && expected != me) {
+    for (;;) ::Sleep(INFINITE);
+  }
+  if (!g_exitStarted.exchange(true)) {
+    if (RtExitHook hook = g_exitHook.load()) hook();
   }
 }
 
@@ -51,17 +67,16 @@ bool RtExitStarted() { return g_exitStarted.load(); }
 void RtSetExitHook(RtExitHook hook) { g_exitHook = hook; }
 
 void RtExit(int exitCode) {
-  g_exitStarted = true;
-  if (g_exitHook) g_exitHook();
+  BeginExit();
   RtRunExitRoutines();
   ::ExitProcess(static_cast<UINT>(exitCode));
 }
 
 void RtFatalError(int errorNumber, const Text& message) {
-  g_exitStarted = true;
-  if (g_exitHook) g_exitHook();
-  Text box = "运行时出错!\r\n\r\n错误代码：" + IntToText(errorNumber) + "\r\n错误信息：" + message;
-  ::MessageBoxA(nullptr, box.c_str(), "信息：", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  BeginExit();
+  const Text text = "错误代码：" + IntToText(errorNumber) + "\r\n错误信息：" + message;
+  ::MessageBoxW(nullptr, skin::WideFromGbk(text).c_str(), skin::WideFromGbk("运行时出错!").c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
   RtExit(-1);
 }
 

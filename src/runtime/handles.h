@@ -82,6 +82,17 @@ struct GdiObjectTraits {
   static void Close(Handle h) { ::DeleteObject(h); }
 };
 
+struct WindowTraits {  // a window this code created and destroys itself
+  using Handle = HWND;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::DestroyWindow(h); }
+};
+struct MemoryDcTraits {  // CreateCompatibleDC
+  using Handle = HDC;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::DeleteDC(h); }
+};
+
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFileHandle = UniqueResource<FileHandleTraits>;
 using UniqueFindHandle = UniqueResource<FindHandleTraits>;
@@ -90,6 +101,21 @@ using UniqueInternetHandle = UniqueResource<InternetHandleTraits>;
 using UniqueCryptProv = UniqueResource<CryptProvTraits>;
 using UniqueCryptHash = UniqueResource<CryptHashTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
+using UniqueWindow = UniqueResource<WindowTraits>;
+using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
+
+// Selects a GDI object into a DC for a scope and puts the former one back.
+class ScopedSelect {
+ public:
+  ScopedSelect(HDC dc, HGDIOBJ object) : dc_(dc), former_(::SelectObject(dc, object)) {}
+  ~ScopedSelect() { ::SelectObject(dc_, former_); }
+  ScopedSelect(const ScopedSelect&) = delete;
+  ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ former_;
+};
 
 // A COM interface pointer that releases itself.
 template <typename I>

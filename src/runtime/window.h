@@ -31,6 +31,18 @@ enum RtKindProperty : int {
   kPropButtonDisabled = 15,    // skinned button: disabled (truth value)
 };
 
+// Fatal errors of the window services (numbers as the run time's error box shows them).
+enum RtWindowErrorNumber : int {
+  kRtErrorNoMemory = 10,          // "没有足够的内存"
+  kRtErrorLayouts = 11,           // "载入窗口模板数据段出错!"
+  kRtErrorStartWindow = 12,       // "载入启动窗口失败"
+  kRtErrorWindowNotLoaded = 13,   // "未载入欲访问窗口组件所在的窗口"
+  kRtErrorReadDestroyed = 14,     // "读取组件属性时发现指定窗口尚未载入"
+  kRtErrorWriteDestroyed = 15,    // "修改组件属性时发现指定窗口尚未载入"
+  kRtErrorNoSuchControl = 16,     // a control id the window does not have
+  kRtErrorNoSuchProperty = 17,    // an index the control's kind does not have
+};
+
 // A control of a loaded window, as passed to components such as the ZIP extractor.
 struct RtControlRef {
   RtWindowId window;
@@ -86,3 +98,7 @@ bool RtWindowAlive(RtWindowId window);
 // WM_CLOSE) is remembered instead of destroying the window; ending the deferral carries out a
 // remembered close on the UI thread. Safe from any thread.
 void RtDeferClose(RtWindowId window, bool defer);
+
+// The window's system handle (an HWND) while it exists, else null: for tests and for dialogs
+// that want an owner.
+void* RtWindowHandle(RtWindowId window);

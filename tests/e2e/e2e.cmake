@@ -16,3 +16,9 @@ if(SETUP_RESOURCE_CHECKER)
   add_test(NAME e2e_check_resources COMMAND python3 ${SETUP_RESOURCE_CHECKER} ${CMAKE_BINARY_DIR}/setup.exe)
   set_tests_properties(e2e_check_resources PROPERTIES TIMEOUT 120)
 endif()
+
+# Unit tests may load the real setup window: every test program carries the layout and the
+# skin pictures, as setup.exe does (resources are inert until something asks for them).
+if(SETUP_WINDOW_RC)
+  target_sources(setup_testlib INTERFACE ${SETUP_WINDOW_RC})
+endif()

@@ -1,0 +1,66 @@
+#include "installer/program_entry.h"
+
+#include <new>
+
+#include "installer/globals.h"
+#include "installer/setup_window_events.h"
+#include "installer/setup_window_ids.h"
+#include "installer/support/registry_access.h"
+#include "runtime/exit.h"
+#include "runtime/files.h"
+
+Text g_installDir;
+RegistryAccess* g_registry = nullptr;
+HANDLE g_registryThread = nullptr;
+
+namespace {
+
+const RtRoutineBinding kSetupWindowRoutines[] = {
+    {"OnSetupWindowCreated", [](std::int32_t, std::int32_t) { OnSetupWindowCreated(); }},
+    {"OnSetupWindowDestroying", [](std::int32_t, std::int32_t) { OnSetupWindowDestroying(); }},
+    {"OnInstallClicked", [](std::int32_t, std::int32_t) { OnInstallClicked(); }},
+    {"OnTryNowClicked", [](std::int32_t, std::int32_t) { OnTryNowClicked(); }},
+    {"OnBrowseClicked", [](std::int32_t, std::int32_t) { OnBrowseClicked(); }},
+    {"OnPublisherLabelClicked",
+     [](std::int32_t position, std::int32_t pressed) { OnPublisherLabelClicked(position, pressed); }},
+};
+
+}  // namespace
+
+const RtRoutineBinding* SetupWindowRoutines(int& count) {
+  count = static_cast<int>(sizeof(kSetupWindowRoutines) / sizeof(kSetupWindowRoutines[0]));
+  return kSetupWindowRoutines;
+}
+
+int ProgramEntry() {
+  int count = 0;
+  const RtRoutineBinding* routines = SetupWindowRoutines(count);
+  RtSetEventRoutines(routines, count);
+
+  RtOtherHelp(6);
+  CreateGlobalObjects();
+  RtOtherHelp(3, &OnProgramExit);
+  StartupRoutine();
+  RtLoadStartWindow(SetupWindow);
+  RtMessageLoop();
+  return 0;
+}
+
+RegistryAccess* CreateGlobalObjects() {
+  g_registry = new (std::nothrow) RegistryAccess();
+  if (!g_registry) RtFatalError(kRtErrorNoMemory, "没有足够的内存");
+  return g_registry;
+}
+
+int StartupRoutine() { return 0; }
+
+void OnProgramExit() {
+  Text().swap(g_installDir);
+  delete g_registry;
+  g_registry = nullptr;
+}
+
+void OnSetupWindowDestroying() {
+  if (g_installDir.empty()) return;  // no install was started in this run
+  RtDeleteFile(g_installDir + "\\piugins.zip");
+}

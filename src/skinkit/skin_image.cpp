@@ -1,0 +1,109 @@
+#include "skinkit/skin_image.h"
+
+#include <objidl.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+// GDI+'s headers use unqualified min and max, which NOMINMAX takes away.
+namespace Gdiplus {
+using std::max;
+using std::min;
+}  // namespace Gdiplus
+#include <gdiplus.h>
+
+namespace skin {
+
+GdiplusSession::GdiplusSession() {
+  Gdiplus::GdiplusStartupInput input;
+  if (Gdiplus::GdiplusStartup(&token_, &input, nullptr) != Gdiplus::Ok) token_ = 0;
+}
+
+GdiplusSession::~GdiplusSession() {
+  if (token_ != 0) Gdiplus::GdiplusShutdown(token_);
+}
+
+HBITMAP CreateDib(int width, int height, void** bits) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
+std::shared_ptr<const Image> Image::FromResource(HMODULE module, const std::string& name) {
+  HRSRC found = ::FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(10));  // RT_RCDATA
+  if (!found) return nullptr;
+  HGLOBAL loaded = ::LoadResource(module, found);
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  if (!data) return nullptr;
+  return FromBytes(data, ::SizeofResource(module, found));
+}
+
+std::shared_ptr<const Image> Image::FromBytes(const void* data, std::size_t size) {
+  if (!data || size == 0) return nullptr;
+  ComPtr<IStream> stream(::SHCreateMemStream(static_cast<const BYTE*>(data), static_cast<UINT>(size)));
+  if (!stream) return nullptr;
+
+  namespace flat = Gdiplus::DllExports;
+  struct BitmapTraits {
+    using Handle = Gdiplus::GpBitmap*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { flat::GdipDisposeImage(h); }
+  };
+  UniqueResource<BitmapTraits> picture;
+  if (flat::GdipCreateBitmapFromStream(stream.Get(), picture.Put()) != Gdiplus::Ok || !picture)
+    return nullptr;
+
+  UINT width = 0, height = 0;
+  flat::GdipGetImageWidth(picture.Get(), &width);
+  flat::GdipGetImageHeight(picture.Get(), &height);
+  if (width == 0 || height == 0 || width > 16384 || height > 16384) return nullptr;
+
+  std::shared_ptr<Image> image(new Image());
+  void* bits = nullptr;
+  image->bitmap_.Reset(CreateDib(static_cast<int>(width), static_cast<int>(height), &bits));
+  if (!image->bitmap_ || !bits) return nullptr;
+
+  Gdiplus::Rect all(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+  Gdiplus::BitmapData locked{};
+  if (flat::GdipBitmapLockBits(picture.Get(), &all, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB,
+                               &locked) != Gdiplus::Ok)
+    return nullptr;
+  for (UINT y = 0; y < height; ++y) {
+    std::memcpy(static_cast<std::uint8_t*>(bits) + static_cast<std::size_t>(y) * width * 4,
+                static_cast<const std::uint8_t*>(locked.Scan0) + static_cast<std::ptrdiff_t>(y) * locked.Stride,
+                static_cast<std::size_t>(width) * 4);
+  }
+  flat::GdipBitmapUnlockBits(picture.Get(), &locked);
+  ::GdiFlush();
+
+  image->bits_ = static_cast<const std::uint32_t*>(bits);
+  image->width_ = static_cast<int>(width);
+  image->height_ = static_cast<int>(height);
+  return image;
+}
+
+std::uint32_t Image::PixelAt(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return bits_[static_cast<std::size_t>(y) * width_ + x];
+}
+
+std::uint8_t Image::AlphaAt(int x, int y) const { return static_cast<std::uint8_t>(PixelAt(x, y) >> 24); }
+
+void Image::Draw(HDC dc, int x, int y, BYTE opacity, int width, int height) const {
+  if (width < 0 || width > width_) width = width_;
+  if (height < 0 || height > height_) height = height_;
+  if (width == 0 || height == 0 || opacity == 0) return;
+  UniqueMemoryDc source(::CreateCompatibleDC(dc));
+  if (!source) return;
+  ScopedSelect select(source.Get(), bitmap_.Get());
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, opacity, AC_SRC_ALPHA};
+  ::AlphaBlend(dc, x, y, width, height, source.Get(), 0, 0, width, height, blend);
+}
+
+}  // namespace skin
