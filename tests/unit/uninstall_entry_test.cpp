@@ -1,0 +1,151 @@
+// The uninstall entry, written by the registry thread into the test prefix's real key and read
+// back the way Windows' program list reads it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "build_settings.h"
+#include "installer/globals.h"
+#include "installer/setup_window_events.h"
+#include "runtime/handles.h"
+#include "runtime/thread.h"
+
+namespace {
+
+const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\devuvevore";
+
+struct StoredValue {
+  bool present = false;
+  DWORD type = 0;
+  Bytes data;
+};
+
+StoredValue Query(const char* valueName) {
+  StoredValue value;
+  UniqueRegKey key;
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return value;
+  DWORD size = 0;
+  if (::RegQueryValueExA(key.Get(), valueName, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return value;
+  value.data.resize(size);
+  if (::RegQueryValueExA(key.Get(), valueName, nullptr, &value.type, value.data.data(), &size) != ERROR_SUCCESS)
+    return value;
+  value.data.resize(size);
+  value.present = true;
+  return value;
+}
+
+// A REG_SZ exactly as written: the text and one terminating NUL.
+Bytes StoredText(const Text& text) {
+  Bytes bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+class UninstallEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, kKey); }
+  void TearDown() override {
+    if (g_registryThread) {
+      ::CloseHandle(g_registryThread);
+      g_registryThread = nullptr;
+    }
+    g_installDir.clear();
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
+  }
+
+  // Runs the registry thread as the installation starts it and waits as the update thread's
+  // finish does.
+  static void RunRegistryThread() {
+    ASSERT_EQ(ThreadStart(RegistryThreadProc, nullptr, &g_registryThread), 1);
+    ASSERT_NE(g_registryThread, nullptr);
+    WaitForRegistryThread(10000);
+    EXPECT_EQ(::WaitForSingleObject(g_registryThread, 0), WAIT_OBJECT_0);
+  }
+
+  static void ExpectText(const char* valueName, const Text& expected) {
+    SCOPED_TRACE(valueName);
+    StoredValue value = Query(valueName);
+    ASSERT_TRUE(value.present);
+    EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(value.data, StoredText(expected));
+  }
+};
+
+TEST_F(UninstallEntryTest, SevenValuesStoredExactlyAsJoined) {
+  g_installDir = "C:\\x\\Shop\\";
+  RunRegistryThread();
+  ExpectText("DisplayName", "TovarozoPlenora工具");
+  ExpectText("DisplayIcon", "C:\\x\\Shop\\\\inplnrtl.exe");
+  ExpectText("DisplayVersion", "v3.1");
+  ExpectText("URLInfoAbout", HOME_PAGE_URL);
+  ExpectText("UninstallString", "C:\\x\\Shop\\\\Uninstall.exe");
+  ExpectText("Publisher", "杭州Vexmor网络科技有限公司");
+  ExpectText("lujing", "C:\\x\\Shop\\");
+  EXPECT_EQ(Text(HOME_PAGE_URL).back(), '/');
+}
+
+// A folder that never got its final "\" (no deletion object could be made) is stored as typed.
+TEST_F(UninstallEntryTest, FolderWithoutFinalBackslashIsStoredAsTyped) {
+  g_installDir = "D:\\Tools\\Shop";
+  RunRegistryThread();
+  ExpectText("DisplayIcon", "D:\\Tools\\Shop\\inplnrtl.exe");
+  ExpectText("UninstallString", "D:\\Tools\\Shop\\Uninstall.exe");
+  ExpectText("lujing", "D:\\Tools\\Shop");
+}
+
+TEST_F(UninstallEntryTest, OtherValuesOfTheKeyStayAndOldOnesAreOverwritten) {
+  UniqueRegKey key;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Put(), nullptr),
+            ERROR_SUCCESS);
+  const Text old = "old";
+  const DWORD number = 7;
+  ::RegSetValueExA(key.Get(), "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(old.c_str()), 4);
+  ::RegSetValueExA(key.Get(), "lujing", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+  ::RegSetValueExA(key.Get(), "InstallDate", 0, REG_SZ, reinterpret_cast<const BYTE*>(old.c_str()), 4);
+  ::RegSetValueExA(key.Get(), "EstimatedSize", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), 4);
+  key.Reset();
+
+  g_installDir = "C:\\\xB9\xA4\xBE\xDF\\";  // C:\工具\ .
+  RunRegistryThread();
+  ExpectText("DisplayName", "TovarozoPlenora工具");
+  ExpectText("lujing", "C:\\\xB9\xA4\xBE\xDF\\");
+  ExpectText("DisplayIcon", "C:\\\xB9\xA4\xBE\xDF\\\\inplnrtl.exe");
+  ExpectText("InstallDate", "old");
+  StoredValue size = Query("EstimatedSize");
+  ASSERT_TRUE(size.present);
+  EXPECT_EQ(size.type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(size.data, (Bytes{7, 0, 0, 0}));
+}
+
+LONG g_probeRuns = 0;
+
+DWORD WINAPI CountingRoutine(LPVOID parameter) {
+  ::InterlockedIncrement(&g_probeRuns);
+  return static_cast<DWORD>(reinterpret_cast<UINT_PTR>(parameter));
+}
+
+TEST(ThreadStart, HandleKeptOnlyWhenAsked) {
+  auto routine = CountingRoutine;
+  LONG& runs = g_probeRuns;
+  HANDLE thread = nullptr;
+  ASSERT_EQ(ThreadStart(routine, reinterpret_cast<LPVOID>(UINT_PTR{42}), &thread), 1);
+  ASSERT_NE(thread, nullptr);
+  UniqueHandle owned(thread);
+  ASSERT_EQ(::WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(::GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 42u);
+
+  ASSERT_EQ(ThreadStart(routine), 1);
+  for (int i = 0; i < 500 && ::InterlockedCompareExchange(&runs, 0, 0) < 2; ++i) ::Sleep(10);
+  EXPECT_EQ(::InterlockedCompareExchange(&runs, 0, 0), 2);
+}
+
+TEST(WaitForRegistryThread, WithoutThreadReturnsAtOnce) {
+  ASSERT_EQ(g_registryThread, nullptr);
+  const DWORD start = ::GetTickCount();
+  WaitForRegistryThread(5000);
+  EXPECT_LT(::GetTickCount() - start, 1000u);
+}
+
+}  // namespace
