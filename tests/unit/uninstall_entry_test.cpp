@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
+#include "common/registry_probe.h"
 #include "installer/globals.h"
 #include "installer/setup_window_events.h"
 #include "runtime/handles.h"
@@ -14,26 +15,6 @@ namespace {
 
 const char kKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\devuvevore";
 
-struct StoredValue {
-  bool present = false;
-  DWORD type = 0;
-  Bytes data;
-};
-
-StoredValue Query(const char* valueName) {
-  StoredValue value;
-  UniqueRegKey key;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return value;
-  DWORD size = 0;
-  if (::RegQueryValueExA(key.Get(), valueName, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) return value;
-  value.data.resize(size);
-  if (::RegQueryValueExA(key.Get(), valueName, nullptr, &value.type, value.data.data(), &size) != ERROR_SUCCESS)
-    return value;
-  value.data.resize(size);
-  value.present = true;
-  return value;
-}
-
 // A REG_SZ exactly as written: the text and one terminating NUL.
 Bytes StoredText(const Text& text) {
   Bytes bytes(text.begin(), text.end());
@@ -41,17 +22,17 @@ Bytes StoredText(const Text& text) {
   return bytes;
 }
 
+// The entry's real key in the test prefix, deleted before and after each test.
 class UninstallEntryTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::RegDeleteTreeA(HKEY_CURRENT_USER, kKey); }
   void TearDown() override {
     if (g_registryThread) {
       ::CloseHandle(g_registryThread);
       g_registryThread = nullptr;
     }
     g_installDir.clear();
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
   }
+  ThrowawayKey entryKey_{kKey};
 
   // Runs the registry thread as the installation starts it and waits as the update thread's
   // finish does.
@@ -64,8 +45,8 @@ class UninstallEntryTest : public ::testing::Test {
 
   static void ExpectText(const char* valueName, const Text& expected) {
     SCOPED_TRACE(valueName);
-    StoredValue value = Query(valueName);
-    ASSERT_TRUE(value.present);
+    RawRegistryValue value = ReadRawValue(kKey, valueName);
+    ASSERT_TRUE(value.exists);
     EXPECT_EQ(value.type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(value.data, StoredText(expected));
   }
@@ -111,8 +92,8 @@ TEST_F(UninstallEntryTest, OtherValuesOfTheKeyStayAndOldOnesAreOverwritten) {
   ExpectText("lujing", "C:\\\xB9\xA4\xBE\xDF\\");
   ExpectText("DisplayIcon", "C:\\\xB9\xA4\xBE\xDF\\\\inplnrtl.exe");
   ExpectText("InstallDate", "old");
-  StoredValue size = Query("EstimatedSize");
-  ASSERT_TRUE(size.present);
+  RawRegistryValue size = ReadRawValue(kKey, "EstimatedSize");
+  ASSERT_TRUE(size.exists);
   EXPECT_EQ(size.type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(size.data, (Bytes{7, 0, 0, 0}));
 }
