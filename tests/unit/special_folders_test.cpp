@@ -116,7 +116,7 @@ class ScopedFavoritesFolder {
 };
 
 TEST(SpecialFolderPath, TrailByteOfBackslashIsNoFinalBackslash) {
-  // "癨" is AF 5C: the path's last byte is that of "\", but the path does not end in one.
+  // "癨" is B0 5C: the path's last byte is that of "\", but the path does not end in one.
   const Text folder = SpecialFolderPath(11) + "收藏癨";
   ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
   {
