@@ -1,6 +1,10 @@
 # End-to-end tests: python3 scripts that drive the real setup.exe under Wine (tests/e2e/harness.py).
 # Each test makes its own prefix (a copy of the build tree's) and its own virtual display, so
 # they run side by side; each keeps Xvfb, wineserver and the program busy, hence two processors.
+# What Windows knows of a window that the X screen cannot tell (minimised, enabled...).
+add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/window_probe.cpp)
+target_link_libraries(window_probe PRIVATE user32 shell32)
+
 file(GLOB SETUP_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
 foreach(script ${SETUP_E2E_TESTS})
   get_filename_component(name ${script} NAME_WE)

@@ -242,6 +242,15 @@ class Session:
         m = re.search(r"Map State:\s*(\w+)", r.stdout)
         return m.group(1) if m else "gone"
 
+    def win32_window(self, title=WINDOW_TITLE):
+        """What Windows itself knows of a top-level window found by its exact title, from the
+        build's window_probe.exe run in the prefix: {"found", "iconic", "visible", "enabled",
+        "left", "top", "right", "bottom"} as ints ({"found": 0} when there is none). Without a
+        window manager a minimised window stays on the X screen, so this is how to see it."""
+        probe = os.path.join(self.build, "window_probe.exe")
+        out = self.wine(probe, title, timeout=60).stdout.decode("ascii", "replace")
+        return {k: int(v) for k, v in re.findall(r"(\w+)=(-?\d+)", out)}
+
     def click_screen(self, x, y, button=1):
         self.xdotool("mousemove", "--sync", x, y)
         time.sleep(0.05)
@@ -258,7 +267,7 @@ class Session:
     def pixel(self, x, y):
         """The (r, g, b) of one screen pixel."""
         out = subprocess.run(
-            [IMPORT, "-display", self.display.name, "-window", "root", "-crop",
+            [IMPORT, "-display", self.display.name, "-window", "root", "-depth", "8", "-crop",
              "1x1+%d+%d" % (x, y), "txt:-"], env=self.env, capture_output=True, text=True,
             timeout=60).stdout
         m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
