@@ -3,10 +3,29 @@
 #include <gtest/gtest.h>
 
 #include "common/loopback_http_server.h"
+#include "runtime/handles.h"
 
 namespace {
 
 Text AsText(const Bytes& bytes) { return Text(bytes.begin(), bytes.end()); }
+
+bool InUrlCache(const Text& url) {
+  DWORD size = 0;
+  return !GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size) && GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+}
+
+// A GET as WinINet does it by default, cache and all.
+Bytes PlainWinInetGet(const Text& url) {
+  Bytes body;
+  UniqueInternetHandle internet(InternetOpenA("test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  UniqueInternetHandle request(InternetOpenUrlA(internet.Get(), url.c_str(), nullptr, 0, 0, 0));
+  unsigned char piece[1024];
+  DWORD got = 0;
+  while (request && InternetReadFile(request.Get(), piece, sizeof piece, &got) && got > 0) {
+    body.insert(body.end(), piece, piece + got);
+  }
+  return body;
+}
 
 TEST(HttpReadFile, SendsOneHttp10GetWithItsAgentAndAcceptHeader) {
   LoopbackHttpServer server({ScriptedResponse::Ok("archive bytes")});
@@ -84,6 +103,20 @@ TEST(HttpReadFile, ABodyWithoutLengthEndsWhenTheServerCloses) {
   EXPECT_EQ(HttpReadFile(server.Url("/stream")).size(), 2500u);
 }
 
+TEST(HttpReadFile, LeavesNothingInTheUrlCache) {
+  const std::vector<Text> cacheable = {"Cache-Control: max-age=3600"};
+  LoopbackHttpServer server({ScriptedResponse::Ok("cached", cacheable), ScriptedResponse::Ok("not cached", cacheable)});
+  ASSERT_TRUE(server.Listening());
+  const Text control = server.Url("/cache/control.zip");
+  const Text url = server.Url("/cache/update.zip");
+
+  ASSERT_EQ(AsText(PlainWinInetGet(control)), "cached");
+  ASSERT_TRUE(InUrlCache(control));  // the cache does take such a response
+  EXPECT_EQ(AsText(HttpReadFile(url)), "not cached");
+
+  EXPECT_FALSE(InUrlCache(url));
+}
+
 TEST(HttpReadFile, GivesEmptyBytesWhenThereIsNothingToRead) {
   const Text closedPort = "http://127.0.0.1:" + IntToText(UnusedLoopbackPort()) + "/file.zip";
   const Text cases[] = {"", "not a url", "#only-a-fragment", "ftp://127.0.0.1/file.zip", "http://", closedPort};
@@ -93,7 +126,7 @@ TEST(HttpReadFile, GivesEmptyBytesWhenThereIsNothingToRead) {
 }
 
 TEST(HttpReadFile, AServerThatClosesWithoutAnsweringGivesEmptyBytes) {
-  LoopbackHttpServer server({ScriptedResponse::NoAnswer(), ScriptedResponse::NoAnswer()});
+  LoopbackHttpServer server({ScriptedResponse::NoAnswer()});
   ASSERT_TRUE(server.Listening());
 
   EXPECT_TRUE(HttpReadFile(server.Url("/silent.zip")).empty());

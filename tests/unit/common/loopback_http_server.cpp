@@ -93,11 +93,12 @@ bool HeaderLinesName(const std::vector<Text>& lines, const Text& name) {
 
 // Sends FIN and reads what the client still sends until it closes too, so that the client
 // sees every byte of the answer rather than a reset.
-void CloseGracefully(Socket& s) {
+template <typename StopTest>
+void CloseGracefully(Socket& s, StopTest stopping) {
   shutdown(s.Get(), SD_SEND);
   const auto deadline = Clock::now() + kDrainTimeout;
   char sink[4096];
-  while (Clock::now() < deadline) {
+  while (Clock::now() < deadline && !stopping()) {
     int ready = PollReadable(s.Get());
     if (ready < 0) break;
     if (ready == 0) continue;
@@ -255,7 +256,7 @@ void LoopbackHttpServer::Serve(std::uintptr_t listenerSocket) {
     }
     const ScriptedResponse& response = script_[next++];
     if (!response.closeWithoutAnswer) answer(connection.Get(), response);
-    CloseGracefully(connection);
+    CloseGracefully(connection, [this] { return Stopping(); });
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++served_;

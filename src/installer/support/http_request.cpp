@@ -1,0 +1,158 @@
+#include "installer/support/http_request.h"
+
+#include <vector>
+
+#include "installer/support/cookies.h"
+#include "installer/support/url_text.h"
+#include "runtime/handles.h"
+
+namespace {
+
+const char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+const char kSetCookie[] = "Set-Cookie";
+constexpr DWORD kReadPiece = 1024;
+constexpr DWORD kHeaderBuffer = 5000;  // what the raw headers usually fit in, the zero included
+
+Text ChooseAgent(const Text& extraHeaders) {
+  if (TextFind(extraHeaders, "User-Agent:", 1, true) == -1) return kDefaultAgent;
+  Text agent = TextTrim(TextBetween(extraHeaders, "User-Agent:", "\r\n"));
+  // A line in other letter case, a last line without CR LF or a blank value lands here.
+  if (agent.empty()) agent = TextAfterColon(extraHeaders);
+  return agent;
+}
+
+void ComposeHeaders(Text& headers, const Text& url, const Text& cookies) {
+  if (headers.empty()) {
+    headers = "Accept: */*";
+  } else if (!TextContains(headers, "Accept:")) {
+    headers += "\r\nAccept: */*";
+  }
+  if (!TextContains(headers, "Referer:")) headers += "\r\nReferer: " + url;
+  if (!TextContains(headers, "Accept-Language:")) headers += "\r\nAccept-Language: zh-cn";
+  if (!TextContains(headers, "Content-Type:")) headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+  if (!cookies.empty()) headers += "\r\nCookie: " + cookies;
+}
+
+// The raw headers whole, however long: a first try with the usual buffer, then one of the size
+// that WinINet asks for, so that a long header block still yields its cookies. Empty when no
+// response arrived, whether the query fails then or (as some WinINet builds do) gives nothing but
+// a line end.
+Text QueryRawHeaders(HINTERNET request) {
+  DWORD size = kHeaderBuffer;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::vector<char> buffer(size);
+    DWORD length = size;
+    if (HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr)) {
+      Text headers(buffer.data(), length < size ? length : size);
+      if (TextReplaceAll(TextReplaceAll(headers, "\r", ""), "\n", "").empty()) headers.clear();
+      return headers;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length <= size) break;
+    size = length + 1;
+  }
+  return Text();
+}
+
+// Every "Set-Cookie", in whatever letter case, becomes "Set-Cookie".
+void NormaliseSetCookie(Text& headers) {
+  const int length = static_cast<int>(sizeof kSetCookie - 1);
+  for (int at = TextFind(headers, kSetCookie, 1, true); at != -1; at = TextFind(headers, kSetCookie, at + length, true)) {
+    headers.replace(static_cast<std::size_t>(at - 1), static_cast<std::size_t>(length), kSetCookie);
+  }
+}
+
+// The name=value of each Set-Cookie line, in order, joined by "; ".
+Text CollectCookies(const Text& headers) {
+  const TextList lines = TextSplit(headers, "\r\n");
+  Text received;
+  for (int i = 1; i <= lines.Count(); ++i) {
+    const Text& line = lines.At(i);
+    if (!TextContains(line, kSetCookie)) continue;
+    // The headers hold "Set-Cookie" in one letter case only by now, so an exact removal takes
+    // every "Set-Cookie:" whatever case it arrived in.
+    const Text cookie = TextContains(line, ";") ? TextBetween(line, "Set-Cookie:", ";")
+                                                : TextReplaceAll(line, "Set-Cookie:", "");
+    received += TextTrim(cookie) + "; ";
+  }
+  return TextLeft(received, static_cast<int>(received.size()) - 2);
+}
+
+}  // namespace
+
+Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::optional<Text> postText,
+                  Text* cookies, Text* receivedCookies, Text* extraHeaders, Text* responseHeaders,
+                  std::optional<bool> noRedirect, Bytes* postBytes, std::optional<Text> proxy) {
+  // An omitted in-out or out parameter is a variable of our own that takes the writes.
+  Text droppedReceived, droppedHeaders, droppedResponse;
+  Bytes droppedPost;
+  Text& received = receivedCookies != nullptr ? *receivedCookies : droppedReceived;
+  Text& headers = extraHeaders != nullptr ? *extraHeaders : droppedHeaders;
+  Text& response = responseHeaders != nullptr ? *responseHeaders : droppedResponse;
+  Bytes& body = postBytes != nullptr ? *postBytes : droppedPost;
+  const bool cookiesGiven = cookies != nullptr;
+  const Text sentCookies = cookiesGiven ? *cookies : Text();
+
+  std::int32_t verbIndex = method.value_or(0);
+  if (verbIndex < 0 || verbIndex > 2) verbIndex = 0;
+  const char* const verbs[] = {"GET", "POST", "HEAD"};
+  const char* verb = verbs[verbIndex];
+  const bool secure = TextToLower(TextLeft(url, 5)) == "https";
+  const Text agent = ChooseAgent(headers);
+  const Text proxyServer = proxy.value_or(Text());
+
+  // Declared outermost first, so that they close request, connection, internet.
+  UniqueInternetHandle internet;
+  UniqueInternetHandle connection;
+  UniqueInternetHandle request;
+  if (proxyServer.empty()) {
+    internet.Reset(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+  } else {
+    // Plain-HTTP requests go only to the proxy named for the http scheme.
+    const Text proxyText = secure ? proxyServer : "http=" + proxyServer;
+    internet.Reset(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyText.c_str(), "", 0));
+  }
+  if (!internet) return Bytes();
+
+  // A port that does not fit in 16 bits would be cut to another one: no connection instead.
+  const std::int32_t port = UrlPort(url);
+  if (port < 0 || port > 0xFFFF) return Bytes();
+  connection.Reset(InternetConnectA(internet.Get(), UrlHost(url).c_str(), static_cast<INTERNET_PORT>(port), "", "",
+                                    INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) return Bytes();
+
+  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE;
+  if (cookiesGiven) flags |= INTERNET_FLAG_NO_COOKIES;
+  if (noRedirect.value_or(false)) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
+  flags |= secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+  request.Reset(HttpOpenRequestA(connection.Get(), verb, UrlPath(url).c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
+  if (!request) return Bytes();
+
+  ComposeHeaders(headers, url, sentCookies);
+  const DWORD headerLength = static_cast<DWORD>(headers.size());
+  // A failed send is not told apart: it shows in that nothing can be read afterwards.
+  if (verbIndex == 0) {
+    HttpSendRequestA(request.Get(), headers.c_str(), headerLength, nullptr, 0);
+  } else {
+    if (body.empty()) body = TextToBytes(postText.value_or(Text()));
+    HttpSendRequestA(request.Get(), headers.c_str(), headerLength, body.data(), static_cast<DWORD>(body.size()));
+  }
+
+  Bytes result;
+  unsigned char piece[kReadPiece];
+  for (;;) {
+    DWORD got = 0;
+    if (!InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
+    result.insert(result.end(), piece, piece + got);
+  }
+
+  response = QueryRawHeaders(request.Get());
+  NormaliseSetCookie(response);
+
+  request.Reset();
+  connection.Reset();
+  internet.Reset();
+
+  received = CollectCookies(response);
+  if (cookiesGiven) MergeCookies(*cookies, received);
+  return result;
+}
