@@ -4,7 +4,9 @@
 // with the responses of a script, one response per connection, and records every request it
 // read. It listens on an ephemeral port (see Port/Url), closes its listening socket once the
 // script is used up (later connections are refused), and stops on destruction. Every wait is
-// bounded, so a client that never comes or never finishes cannot hang a test.
+// bounded, so a client that never comes or never finishes cannot hang a test: a request must
+// arrive whole within 5 s of its connection (else the connection is dropped and uses no
+// response), and after 20 s without a connection the server gives up on the rest of the script.
 //
 //   LoopbackHttpServer server({ScriptedResponse::Ok("hello", {"X-Test: 1"})});
 //   Bytes body = HttpReadFile(server.Url("/file.bin"));
@@ -69,7 +71,8 @@ class LoopbackHttpServer {
 
   // A copy of the requests recorded so far, in the order they arrived.
   std::vector<RecordedRequest> Requests() const;
-  // Waits until every response of the script has been served; false after timeoutMs.
+  // Waits until every response of the script has been served; false after timeoutMs, or as
+  // soon as the server has given up.
   bool WaitUntilServed(unsigned timeoutMs = 5000) const;
 
  private:
