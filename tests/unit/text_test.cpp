@@ -4,7 +4,7 @@
 
 namespace {
 
-// "表" is B1 ED, "\" inside a character: "癨" is AF 5C (GBK trail byte equal to '\'),
+// "表" is B1 ED, "\" inside a character: "痋" is AF 5C (GBK trail byte equal to '\'),
 // "亅" is 81 7C (trail byte equal to '|').
 const Text kTrailBackslash = "\xAF\x5C";
 const Text kTrailBar = "\x81\x7C";
