@@ -1,7 +1,8 @@
 """Drives the real setup.exe under Wine, the way a person at the screen would.
 
-Each test gets a Session: its own Wine prefix (a copy of the build tree's ready prefix; a copy
-takes well under a second, a new wineboot about ten) and its own virtual display (Xvfb,
+Each test gets a Session: its own Wine prefix (a copy of a pristine prepared prefix kept at
+<build>/e2e/prefix-template; a copy takes well under a second, a new wineboot about ten) and its
+own virtual display (Xvfb,
 1280x1024, no window manager), so tests can run side by side without clicking into each
 other's windows.
 
@@ -76,10 +77,13 @@ def wine_env(prefix):
 
 
 def ready_prefix(build=None):
-    """The build tree's prepared prefix (made once, under a lock, by tools/make-wineprefix.sh)."""
+    """A pristine prepared prefix of the build tree, made once (under a lock) by
+    tools/make-wineprefix.sh and never run in: each session copies it. (The unit tests' own
+    prefix, <build>/wineprefix, gathers their files and may be busy, so it is not copied.)"""
     build = build or build_dir()
-    prefix = os.path.join(build, "wineprefix")
+    prefix = os.path.join(build, "e2e", "prefix-template")
     if not os.path.exists(os.path.join(prefix, ".setup-ready")):
+        os.makedirs(os.path.dirname(prefix), exist_ok=True)
         script = os.path.join(source_dir(), "tools", "make-wineprefix.sh")
         subprocess.run(["flock", prefix + ".lock", "bash", script, prefix], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
