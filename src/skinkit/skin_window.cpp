@@ -58,6 +58,16 @@ HCURSOR SystemPointer(int number) {
   return ::LoadCursorW(nullptr, MAKEINTRESOURCEW(kPointers[number - 1]));
 }
 
+// The system's EDIT control, with Ctrl+A selecting the whole text as people expect of a path box.
+WNDPROC g_systemEditProc = nullptr;
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CHAR && wParam == 1) {  // Ctrl+A
+    ::SendMessageW(hwnd, EM_SETSEL, 0, -1);
+    return 0;
+  }
+  return ::CallWindowProcW(g_systemEditProc, hwnd, message, wParam, lParam);
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector<ControlSpec>& controls,
@@ -156,6 +166,9 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstChildId + i)),
                                           Instance(), nullptr));
     if (!control.child) return nullptr;
+    WNDPROC former = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+        control.child.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
+    if (!g_systemEditProc) g_systemEditProc = former;
     ::SendMessageW(control.child.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(control.font), FALSE);
     ::SendMessageW(control.child.Get(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(2, 2));
     window->PlaceChild(control, control.state);

@@ -249,11 +249,17 @@ class Session:
     def win32_window(self, title=WINDOW_TITLE):
         """What Windows itself knows of a top-level window found by its exact title, from the
         build's window_probe.exe run in the prefix: {"found", "iconic", "visible", "enabled",
-        "left", "top", "right", "bottom"} as ints ({"found": 0} when there is none). Without a
-        window manager a minimised window stays on the X screen, so this is how to see it."""
+        "left", "top", "right", "bottom"} as ints, and "edit", the text of its first EDIT
+        control ({"found": 0} when there is none). Without a window manager a minimised window
+        stays on the X screen, so this is how to see it."""
         probe = os.path.join(self.build, "window_probe.exe")
         out = self.wine(probe, title, timeout=60).stdout.decode("ascii", "replace")
-        return {k: int(v) for k, v in re.findall(r"(\w+)=(-?\d+)", out)}
+        state = {k: int(v) for k, v in re.findall(r"(\w+)=(-?\d+)\b(?!\w)", out)
+                 if k != "edit"}
+        edit = re.search(r"edit=([0-9a-f]*)", out)
+        if edit:
+            state["edit"] = bytes.fromhex(edit.group(1)).decode("utf-8", "replace")
+        return state
 
     def click_screen(self, x, y, button=1):
         self.xdotool("mousemove", "--sync", x, y)

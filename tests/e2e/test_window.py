@@ -52,6 +52,20 @@ def test_press_on_close_released_elsewhere_keeps_the_window():
         assert app.wait_exit(20) == 0
 
 
+def test_path_box_is_a_real_edit_control():
+    # Typing, selecting with the keyboard and the clipboard all work in it.
+    with harness.Session("window_edit") as s:
+        app = started(s)
+        app.click(200, 393)
+        app.key("ctrl+a")
+        app.type_text("D:\\Tools\\Shop")
+        app.key("shift+Home", "ctrl+c", "End", "ctrl+v")
+        time.sleep(0.3)
+        assert s.win32_window()["edit"] == "D:\\Tools\\ShopD:\\Tools\\Shop"
+        app.click(*CLOSE)
+        assert app.wait_exit(20) == 0
+
+
 def test_minimise_makes_the_window_iconic_and_keeps_the_program():
     # Without a window manager nothing on the X screen changes when Wine minimises a window it
     # hands to the (absent) manager: the X window stays mapped. Windows' own record of the
@@ -75,5 +89,6 @@ if __name__ == "__main__":
     harness.run_tests([
         test_window_is_centred_and_closes_with_code_0,
         test_press_on_close_released_elsewhere_keeps_the_window,
+        test_path_box_is_a_real_edit_control,
         test_minimise_makes_the_window_iconic_and_keeps_the_program,
     ])

@@ -1,0 +1,134 @@
+"""Installs with the real setup.exe, read back where a user or Windows finds the outcome: the
+files and their attributes, the uninstall entry, the shortcut files, the started launcher and
+the process's exit code. The update service is unreachable (the build's default host), so
+every install finishes without an update."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import install_steps as steps  # noqa: E402
+
+
+def test_fresh_install_several_levels_deep_then_try_now():
+    with harness.Session("install_fresh") as s:
+        app = steps.start(s)
+        assert steps.button_face(app) == "install"
+        steps.install(app, "C:\\Tools\\Deep\\Er\\Shop")
+        app.screenshot("finished.png")
+
+        # The cleaning gave the folder text its final "\", and every joined name holds two.
+        folder = "C:\\Tools\\Deep\\Er\\Shop\\"
+        steps.expect_tool_files(s, folder)
+        names = sorted(os.listdir(steps.linux_path(s, folder)), key=str.lower)
+        assert names == steps.TOOL_FILES, names  # the carried archive is gone again
+        steps.expect_uninstall_entry(s, folder)
+        steps.expect_shortcuts(s, folder)
+        assert steps.shortcut_files(s) == sorted([
+            os.path.join("Desktop", "TovarozoPlenora工具.lnk"),
+            os.path.join("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Tovaro",
+                         "TovarozoPlenora工具.lnk"),
+            os.path.join("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Tovaro",
+                         "卸载zoPlenora工具.lnk"),
+        ]), steps.shortcut_files(s)
+        assert steps.no_fatal_box(s)
+
+        # Try now starts the installed launcher and ends the setup.
+        app.click(*steps.INSTALL_BUTTON)
+        assert app.wait_exit(30) == 0
+        deadline = time.time() + 15
+        while time.time() < deadline and not steps.log_lines(s, "tovaro-sample-launcher.log"):
+            time.sleep(0.2)
+        lines = steps.log_lines(s, "tovaro-sample-launcher.log")
+        assert len(lines) == 1 and lines[0].endswith("exe=C:\\Tools\\Deep\\Er\\Shop\\inplnrtl.exe"), lines
+
+
+def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files():
+    with harness.Session("install_again") as s:
+        app = steps.start(s)
+        steps.install(app, "C:\\Shop")
+        assert steps.close_window(app) == 0
+        folder = "C:\\Shop\\"
+        here = steps.linux_path(s, folder)
+
+        # The old install as a user may leave it: files made read-only or hidden, leftovers of
+        # the six kinds, and things of the user's own that must survive.
+        steps.set_attributes(s, folder + "plnrapp.epk", "+r", "+h")
+        steps.set_attributes(s, folder + "Uninstall.exe", "+r")
+        os.remove(os.path.join(here, "inplnrtl.exe"))
+        for name in ("old.dll", "old.zip", "old.fne", "old.fnr", "old.epk", "old.exe"):
+            steps.write_file(os.path.join(here, name))
+        steps.set_attributes(s, folder + "old.dll", "+h")
+        steps.set_attributes(s, folder + "old.zip", "+r")
+        steps.set_attributes(s, folder + "old.exe", "+r", "+h")
+        for name in ("keep.txt", "keep.exe.txt", os.path.join("sub", "inner.exe")):
+            steps.write_file(os.path.join(here, name), b"mine")
+
+        # The installed main program runs; the next start of the setup ends it.
+        tool = s.start(os.path.join(here, "plnrmain.exe"))
+        deadline = time.time() + 20
+        while time.time() < deadline and not steps.log_lines(s, "tovaro-sample-main.log"):
+            time.sleep(0.2)
+        assert steps.log_lines(s, "tovaro-sample-main.log"), "the tool did not start"
+        assert tool.running()
+
+        app = steps.start(s)
+        assert tool.wait_exit(20) == 0
+
+        # The path box holds the remembered folder: pressing install without typing installs
+        # there again.
+        app.click(*steps.INSTALL_BUTTON)
+        steps.wait_finished(app)
+        steps.expect_tool_files(s, folder)
+        names = set(os.listdir(here))
+        assert names == set(steps.TOOL_FILES) | {"keep.txt", "keep.exe.txt", "sub"}, sorted(names)
+        assert os.listdir(os.path.join(here, "sub")) == ["inner.exe"]
+        steps.expect_uninstall_entry(s, folder)
+        default = os.path.join(steps.user_folder(s), "AppData", "Roaming", "tvplnrtl")
+        assert not os.path.exists(default), "installed into the default folder instead"
+        assert steps.close_window(app) == 0
+
+
+def test_shortcut_boxes_cleared_during_the_pauses_make_no_shortcut():
+    with harness.Session("install_no_shortcuts") as s:
+        app = steps.start(s)
+        steps.set_path(app, "C:\\NoLinks")
+        app.click(*steps.INSTALL_BUTTON)
+        # Still inside the first pause: the boxes count as they stand after the last one.
+        app.click(*steps.DESKTOP_BOX)
+        app.click(*steps.START_MENU_BOX)
+        steps.wait_finished(app)
+        assert steps.shortcut_files(s) == [], steps.shortcut_files(s)
+        assert not os.path.exists(steps.start_menu_brand(s))
+        steps.expect_tool_files(s, "C:\\NoLinks\\")
+        steps.expect_uninstall_entry(s, "C:\\NoLinks\\")
+        assert steps.close_window(app) == 0
+
+
+def test_marker_in_the_setup_name_writes_the_hidden_flag_file():
+    with harness.Session("install_flag_file") as s:
+        app = steps.start(s, "C:\\dl1", "tovrohelp_setup.exe")
+        ini = os.path.join(steps.linux_path(s, "C:\\dl1"), "Appkvl.ini")
+        assert os.path.exists(ini)
+        with open(ini, "rb") as f:
+            text = f.read().decode("ascii").replace("\r\n", "\n")
+        assert "[qmrot]\nDisabled=Yes" in text, text
+        attrs = steps.attributes(s, "C:\\dl1")["Appkvl.ini"]
+        assert "H" in attrs and "R" not in attrs, attrs
+        assert steps.close_window(app) == 0
+
+        # The marker test is case-sensitive.
+        app = steps.start(s, "C:\\dl2", "TOVROHELP_setup.exe")
+        assert not os.path.exists(os.path.join(steps.linux_path(s, "C:\\dl2"), "Appkvl.ini"))
+        assert steps.close_window(app) == 0
+
+
+if __name__ == "__main__":
+    harness.run_tests([
+        test_fresh_install_several_levels_deep_then_try_now,
+        test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files,
+        test_shortcut_boxes_cleared_during_the_pauses_make_no_shortcut,
+        test_marker_in_the_setup_name_writes_the_hidden_flag_file,
+    ])

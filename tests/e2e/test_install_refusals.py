@@ -1,0 +1,126 @@
+"""The install's refusals and its behaviour under a restless user, with the real setup.exe:
+folders it will not clean, an archive it cannot write, a second click and a close while the
+install runs. Canary files show that nothing outside the tool's own folder was deleted."""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import install_steps as steps  # noqa: E402
+
+
+def test_invalid_and_protected_folders_get_the_invalid_folder_box():
+    with harness.Session("install_refused") as s:
+        desktop = steps.desktop(s)
+        desktop_windows = "C:\\" + os.path.relpath(desktop, s.drive_c).replace("/", "\\")
+        canaries = [
+            os.path.join(s.drive_c, "canary.exe"),
+            os.path.join(s.drive_c, "windows", "canary.exe"),
+            os.path.join(desktop, "canary.exe"),
+            os.path.join(s.drive_c, "dl", "canary.exe"),     # the setup's own, current folder
+            os.path.join(s.drive_c, "data", "notes.txt"),
+            os.path.join(s.drive_c, "data", "other.exe"),
+        ]
+        for path in canaries:
+            steps.write_file(path, b"keep")
+        app = steps.start(s)
+
+        refused = [
+            "",                       # empty path box
+            "C:\\",                   # a drive's root
+            "C:\\windows",            # the Windows folder
+            "c:\\WINDOWS\\\\",
+            desktop_windows,          # the user's desktop
+            "C:\\data\\notes.txt",    # an existing file: refused after both pauses
+        ]
+        for path in refused:
+            steps.set_path(app, path)
+            app.click(*steps.INSTALL_BUTTON)
+            box = steps.message_box(s, 20)
+            assert box, "no box for %r" % path
+            assert steps.box_has_error_icon(s, box), "not the invalid-folder box for %r" % path
+            steps.close_box(s, box)
+            assert app.running(), path
+            for canary in canaries:
+                assert os.path.exists(canary), "%s deleted after %r" % (canary, path)
+            assert s.reg_values(steps.UNINSTALL_KEY) is None
+
+        # The install button stayed usable: a good folder installs.
+        steps.install(app, "C:\\Good")
+        steps.expect_tool_files(s, "C:\\Good\\")
+        for canary in canaries:
+            assert os.path.exists(canary), canary
+        assert steps.no_fatal_box(s)
+        assert steps.close_window(app) == 0
+
+
+def test_archive_that_cannot_be_written_shows_the_failure_box_and_ends_with_0():
+    with harness.Session("install_unwritable") as s:
+        # A folder named like the archive stands where the archive file must go.
+        locked = os.path.join(s.drive_c, "Locked")
+        os.makedirs(os.path.join(locked, "piugins.zip"))
+        steps.write_file(os.path.join(locked, "keep.txt"), b"mine")
+        app = steps.start(s)
+        steps.set_path(app, "C:\\Locked")
+        app.click(*steps.INSTALL_BUTTON)
+        box = steps.message_box(s, 30)
+        assert box, "no failure box"
+        assert not steps.box_has_error_icon(s, box), "the failure box carries no icon"
+        left, top, width, height = s.geometry(box)
+        s.click_screen(left + width // 2, top + height - 26)
+        assert app.wait_exit(20) == 0
+        assert sorted(os.listdir(locked)) == ["keep.txt", "piugins.zip"], os.listdir(locked)
+        assert s.reg_values(steps.UNINSTALL_KEY) is None
+        assert steps.shortcut_files(s) == []
+
+
+def test_second_click_during_the_pauses_starts_nothing():
+    with harness.Session("install_second_click") as s:
+        app = steps.start(s)
+        steps.set_path(app, "C:\\Twice\\Shop")
+        app.click(*steps.INSTALL_BUTTON)
+        time.sleep(0.3)
+        app.click(*steps.INSTALL_BUTTON)  # during the creation pause
+        time.sleep(1.0)
+        app.click(*steps.INSTALL_BUTTON)  # during the cleaning pause
+        steps.wait_finished(app)
+        assert not s.find_windows(steps.MESSAGE_BOX_TITLE, visible=True)
+        assert steps.no_fatal_box(s)
+        steps.expect_tool_files(s, "C:\\Twice\\Shop\\")
+        steps.expect_uninstall_entry(s, "C:\\Twice\\Shop\\")
+        steps.expect_shortcuts(s, "C:\\Twice\\Shop\\")
+        assert steps.close_window(app) == 0
+
+
+def test_close_while_installing_is_held_until_the_finish():
+    # Moments after the click: the creation pause, the cleaning pause, the progress animation,
+    # and the shortcut pause.
+    for moment in (0.3, 1.5, 3.0, 6.0):
+        with harness.Session("install_close_%s" % str(moment).replace(".", "_")) as s:
+            app = steps.start(s)
+            steps.set_path(app, "C:\\Held")
+            app.click(*steps.INSTALL_BUTTON)
+            time.sleep(moment)
+            app.click(*steps.CLOSE_BUTTON)
+            if moment <= 3.0:  # well before the finish: the window is still there
+                time.sleep(0.5)
+                assert app.running() and app.map_state() == "IsViewable", moment
+            code = app.wait_exit(90)
+            assert code == 0, (moment, code)
+            assert steps.no_fatal_box(s)
+            steps.expect_tool_files(s, "C:\\Held\\")
+            names = sorted(os.listdir(steps.linux_path(s, "C:\\Held")), key=str.lower)
+            assert names == steps.TOOL_FILES, (moment, names)
+            steps.expect_uninstall_entry(s, "C:\\Held\\")
+            steps.expect_shortcuts(s, "C:\\Held\\")
+
+
+if __name__ == "__main__":
+    harness.run_tests([
+        test_invalid_and_protected_folders_get_the_invalid_folder_box,
+        test_archive_that_cannot_be_written_shows_the_failure_box_and_ends_with_0,
+        test_second_click_during_the_pauses_starts_nothing,
+        test_close_while_installing_is_held_until_the_finish,
+    ])

@@ -1,0 +1,335 @@
+"""What the update tests share: a setup.exe that asks the loopback update service stand-in,
+the stand-in itself (tools/update_service.py), one install driven through the window, and
+the window's finished state and status texts read from the screen.
+
+The setup's update host is a build setting compiled into setup.exe. A test copies setup.exe
+into its prefix and writes its stand-in's address over the host text there: "127.0.0.1:"
+and the port with leading zeros, exactly as long as the configured host, so nothing else in
+the program moves. The setup parses the port as a decimal number, so the zeros do no harm.
+"""
+
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+import threading
+import time
+import zipfile
+
+import harness
+
+SERVICE = os.path.join(harness.source_dir(), "tools", "update_service.py")
+
+# Window-relative places, from resources/setup_window.layout.
+PATH_BOX = (200, 393)          # 编辑框EX_安装路径
+INSTALL_BUTTON = (312, 287)    # 按钮EX_安装按钮; the try-now button takes its place
+BUTTON_FILL = (255, 287)       # inside that button, away from its caption
+BROWSE_BUTTON = (557, 392)     # 图片按钮EX_浏览
+STATUS_LABEL = (13, 318, 466, 13)  # 标签EX_安装进度: left, top, width, height
+
+# The status texts the install shows, by the name the tests use.
+STATUS_TEXTS = {
+    "release": "安装进度：正在释放程序文件...",
+    "shortcuts": "安装进度：正在创建软件快捷方式...",
+    "checking": "正在检测是否有新版！.......",
+    "downloading": "安装进度：从云端下载官方文件....",
+    "storing": "安装进度：从云端下载官方文件存储到本地....",
+}
+
+PACKAGE = "plnrapp.epk"
+REQUEST_AGENT = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"
+DOWNLOAD_AGENT = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"
+
+
+def md5_upper(data):
+    return hashlib.md5(data).hexdigest().upper()
+
+
+# ---- The build
+
+def build_setting(build, name):
+    """A build setting's text as the generated header holds it."""
+    with open(os.path.join(build, "generated", "build_settings.h"), encoding="utf-8") as f:
+        m = re.search(r'#define %s "?([^"\n]*)"?' % name, f.read())
+    return m.group(1) if m else None
+
+
+def carried_archive_path(build):
+    """The archive the build carries: CARRIED_ARCHIVE from the cache, else the sample."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+        m = re.search(r"^CARRIED_ARCHIVE:FILEPATH=(.*)$", f.read(), re.M)
+    if m and m.group(1).strip():
+        return m.group(1).strip()
+    return os.path.join(build, "sample-archive", "sample-archive.zip")
+
+
+def carried_files(build):
+    """{name: bytes} of the carried archive's entries."""
+    with zipfile.ZipFile(carried_archive_path(build)) as z:
+        return {info.filename: z.read(info) for info in z.infolist()}
+
+
+def loopback_host(port, length):
+    text = "127.0.0.1:" + str(port).zfill(length - len("127.0.0.1:"))
+    if len(text) != length:
+        raise RuntimeError("the configured update host is too short to hold 127.0.0.1:%d" % port)
+    return text
+
+
+def setup_asking(session, port, folder="SetupFiles"):
+    """A copy of the build's setup.exe at C:\\<folder>\\setup.exe whose update host is
+    127.0.0.1:<port>; returns (Linux path, host text as the setup will use it)."""
+    configured = build_setting(session.build, "UPDATE_HOST").encode("ascii")
+    with open(os.path.join(session.build, "setup.exe"), "rb") as f:
+        data = f.read()
+    count = data.count(configured)
+    if count != 1:
+        raise RuntimeError("the update host %r occurs %d times in setup.exe" % (configured, count))
+    host = loopback_host(port, len(configured))
+    target_dir = os.path.join(session.drive_c, folder)
+    os.makedirs(target_dir, exist_ok=True)
+    target = os.path.join(target_dir, "setup.exe")
+    with open(target, "wb") as f:
+        f.write(data.replace(configured, host.encode("ascii")))
+    return target, host
+
+
+def free_port():
+    import socket
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+# ---- The stand-in
+
+class UpdateService:
+    """tools/update_service.py in its own process; `port`, `requests()`, `close()`."""
+
+    def __init__(self, workdir, *args):
+        self.log = os.path.join(workdir, "update-requests.jsonl")
+        if os.path.exists(self.log):
+            os.remove(self.log)
+        self.proc = subprocess.Popen(
+            [sys.executable, SERVICE, "--log", self.log, "--idle-timeout", "90", "--max-requests", "10"]
+            + [str(a) for a in args],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.proc.stdout.readline().strip()
+        if not line.isdigit():
+            self.close()
+            raise RuntimeError("the update service did not start")
+        self.port = int(line)
+
+    def requests(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log, encoding="utf-8") as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def wait_requests(self, count, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if len(self.requests()) >= count:
+                return self.requests()
+            time.sleep(0.1)
+        raise TimeoutError("the service saw %d requests, not %d" % (len(self.requests()), count))
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(10)
+        self.proc.stdout.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+
+def header(request, name):
+    for k, v in request["headers"]:
+        if k.lower() == name.lower():
+            return v
+    return None
+
+
+def make_archive(path, entries):
+    """A deflated ZIP of {name: bytes}; a name ending in "/" is a folder entry."""
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries.items():
+            if name.endswith("/"):
+                z.writestr(zipfile.ZipInfo(name), b"")
+            else:
+                z.writestr(name, data)
+    return path
+
+
+# ---- The screen
+
+def grab(session, app, box):
+    """(width, height, rgb bytes) of a window-relative box, from the screen."""
+    x, y, w, h = box
+    sx, sy = app.to_screen(x, y)
+    out = subprocess.run(
+        [harness.IMPORT, "-display", session.display.name, "-window", "root",
+         "-crop", "%dx%d+%d+%d" % (w, h, sx, sy), "+repage", "-depth", "8", "ppm:-"],
+        env=session.env, capture_output=True, timeout=30).stdout
+    magic, size, depth, data = out.split(b"\n", 3)
+    width, height = map(int, size.split())
+    return width, height, data
+
+
+def try_now_shown(session, app):
+    """The try-now button's face is green; the install button's is orange or grey."""
+    r, g, b = session.pixel(*app.to_screen(*BUTTON_FILL))
+    return g > r + 40 and g > b
+
+
+def status_extent(session, app):
+    """Pixels from the first to the last column of the status label's light text, or None
+    when the label shows nothing."""
+    w, h, data = grab(session, app, STATUS_LABEL)
+    columns = [x for x in range(w)
+               if any(sum(data[(y * w + x) * 3:(y * w + x) * 3 + 3]) > 3 * 150 for y in range(h))]
+    return columns[-1] - columns[0] if columns else None
+
+
+def text_extent(text):
+    """The extent the label's 12-pixel font gives a status text: 12 pixels a Chinese
+    character, 4 a dot, the last dot's ink 2."""
+    wide = sum(1 for c in text if ord(c) > 0x7F)
+    dots = text.count(".")
+    return 12 * wide + (4 * (dots - 1) + 2 if dots else 0)
+
+
+def status_name(extent):
+    """The status text a measured extent belongs to, or None for an empty label; "?" when
+    it matches none of them (a repaint caught half-way)."""
+    if extent is None:
+        return None
+    name, text = min(STATUS_TEXTS.items(), key=lambda item: abs(text_extent(item[1]) - extent))
+    return name if abs(text_extent(text) - extent) <= 4 else "?"
+
+
+class StatusWatch:
+    """Samples the status label on a thread of its own until stopped; `stages()` gives the
+    distinct texts seen, in order, without the empty label and half-drawn samples."""
+
+    def __init__(self, session, app):
+        self.samples = []
+        self.error = None
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, args=(session, app), daemon=True)
+        self._thread.start()
+
+    def _run(self, session, app):
+        while not self._stop.is_set():
+            try:
+                self.samples.append(status_name(status_extent(session, app)))
+            except Exception as e:  # the window went away: nothing left to watch
+                self.error = e
+                return
+            time.sleep(0.05)
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(30)
+
+    def stages(self):
+        if self.error is not None and not self.samples:
+            raise RuntimeError("the status label could not be read: %r" % self.error)
+        seen = []
+        for name in self.samples:
+            if name not in (None, "?") and (not seen or seen[-1] != name):
+                seen.append(name)
+        return seen
+
+
+def is_subsequence(wanted, seen):
+    it = iter(seen)
+    return all(any(x == w for x in it) for w in wanted)
+
+
+# ---- One install through the window
+
+def start_install(session, setup_exe, folder):
+    """Starts the setup, types `folder` (Windows text) into the path box and presses install."""
+    app = session.start_setup(setup_exe)
+    app.wait_window()
+    app.click(*PATH_BOX)
+    app.key("End", "shift+Home", "Delete")
+    app.type_text(folder)
+    app.click(*INSTALL_BUTTON)
+    return app
+
+
+def linux_path(session, windows_path):
+    """The Linux path of a C:\\ path of the prefix."""
+    assert windows_path[:3].upper() == "C:\\"
+    return os.path.join(session.drive_c, *[p for p in windows_path[3:].split("\\") if p])
+
+
+def wait_finished(session, app, install_dir, timeout=90):
+    """Waits for the update thread's finish as the user sees it: the try-now button in the
+    install button's place, the carried archive gone and the status label empty."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if not app.running():
+            raise RuntimeError("the setup ended (code %s) before its finish" % app.exit_code())
+        if (os.path.exists(os.path.join(install_dir, PACKAGE))
+                and not os.path.exists(os.path.join(install_dir, "piugins.zip"))
+                and try_now_shown(session, app) and status_extent(session, app) is None):
+            return
+        time.sleep(0.3)
+    raise TimeoutError("no finished window within %ss" % timeout)
+
+
+def launcher_starts(session):
+    """The sample launcher's lines: one per start, "started cwd=<folder>\\texe=<file>"."""
+    import glob
+    lines = []
+    for log in glob.glob(os.path.join(session.drive_c, "users", "*", "**", "tovaro-sample-launcher.log"),
+                         recursive=True):
+        with open(log, encoding="gbk", errors="replace") as f:
+            lines += [line.rstrip("\r\n") for line in f if line.strip()]
+    return lines
+
+
+def press_try_now(session, app, setup_dir_windows, timeout=30):
+    """Clicks try-now; checks that the setup ends with code 0 and that the launcher started
+    once, with the setup program's folder as its current folder."""
+    app.click(*INSTALL_BUTTON)
+    code = app.wait_exit(timeout)
+    assert code == 0, "exit code %s" % code
+    # The launcher comes up through the shell after the setup has gone; give it time.
+    deadline = time.time() + 45
+    while time.time() < deadline and not launcher_starts(session):
+        time.sleep(0.2)
+    starts = launcher_starts(session)
+    assert len(starts) == 1, starts
+    cwd = starts[0].split("\t")[0][len("started cwd="):]
+    assert cwd.rstrip("\\").lower() == setup_dir_windows.rstrip("\\").lower(), starts[0]
+
+
+def folder_files(folder):
+    """{relative path with "/": bytes} of every file below a folder."""
+    files = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, folder).replace(os.sep, "/")] = f.read()
+    return files
+
+
+def assert_leftovers_gone(install_dir):
+    for name in ("piugins.zip", "gengxin.zip", "gengxin.staging"):
+        assert not os.path.exists(os.path.join(install_dir, name)), name + " is still there"
