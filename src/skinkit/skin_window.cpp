@@ -109,6 +109,7 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
                                 WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, frame.width,
                                 frame.height, nullptr, nullptr, Instance(), window.get());
   if (!face || window->face_.Get() != face) return nullptr;
+  window->liveFace_ = face;
   ::SetWindowRgn(window->face_.Get(), FaceRegion(*frame.background), FALSE);  // the window owns it
 
   {
@@ -181,14 +182,15 @@ Window::~Window() {
   events_ = nullptr;
   if (face_) {
     ::SetWindowLongPtrW(face_.Get(), GWLP_USERDATA, 0);
+    liveFace_ = nullptr;
     face_.Reset();
   }
   for (Control& c : controls_) c.child.Release();  // gone with their parent
 }
 
-HWND Window::Handle() const { return face_.Get(); }
+HWND Window::Handle() const { return liveFace_.load(); }
 
-bool Window::Alive() const { return face_.Valid(); }
+bool Window::Alive() const { return liveFace_.load() != nullptr; }
 
 HWND Window::ChildOf(int control) const { return controls_[static_cast<std::size_t>(control)].child.Get(); }
 
@@ -205,7 +207,7 @@ void Window::ShowCentred() {
 }
 
 void Window::RequestClose() {
-  HWND face = face_.Get();
+  HWND face = liveFace_.load();
   if (face) ::PostMessageW(face, WM_CLOSE, 0, 0);
 }
 
@@ -233,7 +235,7 @@ void Window::Update(int control, const std::function<void(ControlState&)>& chang
       syncPosted_ = true;
     }
   }
-  HWND face = face_.Get();
+  HWND face = liveFace_.load();
   if (!face) return;
   if (post) {
     // Never a sent message: the UI thread may be waiting for this very thread.
@@ -425,6 +427,7 @@ LRESULT Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       shadow_.Reset();
       return 0;
     case WM_NCDESTROY: {
+      liveFace_ = nullptr;
       face_.Release();
       for (Control& c : controls_) c.child.Release();  // destroyed with their parent
       ::SetWindowLongPtrW(face, GWLP_USERDATA, 0);

@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -148,6 +149,7 @@ class Window {
   WindowEvents* events_ = nullptr;
   DWORD uiThread_ = 0;
   UniqueWindow face_;
+  std::atomic<HWND> liveFace_{nullptr};  // face_'s handle for other threads; null once it is gone
   UniqueWindow shadow_;
   UniqueGdiObject backBuffer_;
   UniqueGdiObject editBrush_;

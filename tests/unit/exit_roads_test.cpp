@@ -178,8 +178,11 @@ Outcome RunChild(const wchar_t* road) {
       break;
     }
     if (HWND box = FindDialogOf(process.dwProcessId)) {
-      ::Sleep(100);
-      outcome.boxText = DialogText(box);
+      // The box is seen before its text is in place when the machine is busy.
+      for (int i = 0; i < 50 && outcome.boxText.find(L"错误代码") == std::wstring::npos; ++i) {
+        ::Sleep(50);
+        outcome.boxText = DialogText(box);
+      }
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
   }
