@@ -432,16 +432,31 @@ struct BoxSeen {
   bool topmost = false;
 };
 
+// A visible dialog box of this process (other programs in the same Wine session may show theirs).
+HWND OwnVisibleDialog() {
+  HWND found = nullptr;
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM p) -> BOOL {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hwnd, &pid);
+        wchar_t cls[16] = {};
+        ::GetClassNameW(hwnd, cls, 16);
+        if (pid != ::GetCurrentProcessId() || std::wstring(cls) != L"#32770" || !::IsWindowVisible(hwnd)) return TRUE;
+        *reinterpret_cast<HWND*>(p) = hwnd;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 // Shows a box on this thread; a watcher thread records it and presses its OK.
 BoxSeen ShowAndDismiss(const Text* caption, int flags, int& result) {
   BoxSeen seen;
   std::atomic<bool> done{false};
   std::thread watcher([&] {
     for (int i = 0; i < 500 && !done; ++i) {
-      HWND box = ::FindWindowW(L"#32770", nullptr);
-      DWORD pid = 0;
-      if (box) ::GetWindowThreadProcessId(box, &pid);
-      if (box && pid == ::GetCurrentProcessId() && ::IsWindowVisible(box)) {
+      HWND box = OwnVisibleDialog();
+      if (box) {
         wchar_t text[64] = {};
         ::GetWindowTextW(box, text, 64);
         seen.caption = text;
