@@ -86,9 +86,16 @@ def start(session, folder="C:\\dl", name="setup.exe"):
     return app
 
 
+def press(app, point):
+    """Clicks a control. The pointer leaves its place first: a move to where the pointer already
+    is never reports arrival, and a click that waits for it would land seconds late."""
+    app.session.xdotool("mousemove", 0, 0)
+    app.click(*point)
+
+
 def set_path(app, text):
     """Replaces the path box's text, as a person does with the keyboard."""
-    app.click(*PATH_BOX)
+    press(app, PATH_BOX)
     app.key("End", "shift+Home", "Delete")
     if text:
         app.type_text(text)
@@ -154,7 +161,7 @@ def no_fatal_box(session):
 
 
 def close_window(app, timeout=30):
-    app.click(*CLOSE_BUTTON)
+    press(app, CLOSE_BUTTON)
     return app.wait_exit(timeout)
 
 
@@ -267,5 +274,5 @@ def log_lines(session, name):
 def install(app, path, timeout=90):
     """Types the path, presses install and waits for the finish."""
     set_path(app, path)
-    app.click(*INSTALL_BUTTON)
+    press(app, INSTALL_BUTTON)
     wait_finished(app, timeout)

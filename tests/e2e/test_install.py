@@ -36,7 +36,7 @@ def test_fresh_install_several_levels_deep_then_try_now():
         assert steps.no_fatal_box(s)
 
         # Try now starts the installed launcher and ends the setup.
-        app.click(*steps.INSTALL_BUTTON)
+        steps.press(app, steps.INSTALL_BUTTON)
         assert app.wait_exit(30) == 0
         deadline = time.time() + 15
         while time.time() < deadline and not steps.log_lines(s, "tovaro-sample-launcher.log"):
@@ -79,7 +79,7 @@ def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files(
 
         # The path box holds the remembered folder: pressing install without typing installs
         # there again.
-        app.click(*steps.INSTALL_BUTTON)
+        steps.press(app, steps.INSTALL_BUTTON)
         steps.wait_finished(app)
         steps.expect_tool_files(s, folder)
         names = set(os.listdir(here))
@@ -95,10 +95,10 @@ def test_shortcut_boxes_cleared_during_the_pauses_make_no_shortcut():
     with harness.Session("install_no_shortcuts") as s:
         app = steps.start(s)
         steps.set_path(app, "C:\\NoLinks")
-        app.click(*steps.INSTALL_BUTTON)
+        steps.press(app, steps.INSTALL_BUTTON)
         # Still inside the first pause: the boxes count as they stand after the last one.
-        app.click(*steps.DESKTOP_BOX)
-        app.click(*steps.START_MENU_BOX)
+        steps.press(app, steps.DESKTOP_BOX)
+        steps.press(app, steps.START_MENU_BOX)
         steps.wait_finished(app)
         assert steps.shortcut_files(s) == [], steps.shortcut_files(s)
         assert not os.path.exists(steps.start_menu_brand(s))

@@ -37,7 +37,7 @@ def test_invalid_and_protected_folders_get_the_invalid_folder_box():
         ]
         for path in refused:
             steps.set_path(app, path)
-            app.click(*steps.INSTALL_BUTTON)
+            steps.press(app, steps.INSTALL_BUTTON)
             box = steps.message_box(s, 20)
             assert box, "no box for %r" % path
             assert steps.box_has_error_icon(s, box), "not the invalid-folder box for %r" % path
@@ -64,7 +64,7 @@ def test_archive_that_cannot_be_written_shows_the_failure_box_and_ends_with_0():
         steps.write_file(os.path.join(locked, "keep.txt"), b"mine")
         app = steps.start(s)
         steps.set_path(app, "C:\\Locked")
-        app.click(*steps.INSTALL_BUTTON)
+        steps.press(app, steps.INSTALL_BUTTON)
         box = steps.message_box(s, 30)
         assert box, "no failure box"
         assert not steps.box_has_error_icon(s, box), "the failure box carries no icon"
@@ -80,11 +80,11 @@ def test_second_click_during_the_pauses_starts_nothing():
     with harness.Session("install_second_click") as s:
         app = steps.start(s)
         steps.set_path(app, "C:\\Twice\\Shop")
-        app.click(*steps.INSTALL_BUTTON)
+        steps.press(app, steps.INSTALL_BUTTON)
         time.sleep(0.3)
-        app.click(*steps.INSTALL_BUTTON)  # during the creation pause
+        steps.press(app, steps.INSTALL_BUTTON)  # during the creation pause
         time.sleep(1.0)
-        app.click(*steps.INSTALL_BUTTON)  # during the cleaning pause
+        steps.press(app, steps.INSTALL_BUTTON)  # during the cleaning pause
         steps.wait_finished(app)
         assert not s.find_windows(steps.MESSAGE_BOX_TITLE, visible=True)
         assert steps.no_fatal_box(s)
@@ -101,9 +101,9 @@ def test_close_while_installing_is_held_until_the_finish():
         with harness.Session("install_close_%s" % str(moment).replace(".", "_")) as s:
             app = steps.start(s)
             steps.set_path(app, "C:\\Held")
-            app.click(*steps.INSTALL_BUTTON)
+            steps.press(app, steps.INSTALL_BUTTON)
             time.sleep(moment)
-            app.click(*steps.CLOSE_BUTTON)
+            steps.press(app, steps.CLOSE_BUTTON)
             if moment <= 3.0:  # well before the finish: the window is still there
                 time.sleep(0.5)
                 assert app.running() and app.map_state() == "IsViewable", moment
