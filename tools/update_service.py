@@ -10,7 +10,8 @@ standard output. It answers
   GET /archives/NAME            with the file given as  --archive NAME=PATH;
   anything else                 with 404.
 
---mode makes the update request go wrong on purpose (see --help). The service answers at most
+--mode makes the update request go wrong on purpose (see --help); --delay-reply and
+--delay-archive hold an answer back for a while. The service answers at most
 --max-requests requests and stops by itself once no request has come for --idle-timeout
 seconds. With --log it appends one JSON line per request it read (request line, path, query,
 headers, what it answered), so that a test can check what the setup sent.
@@ -182,6 +183,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             entry["answer"] = "404"
 
         server.record(entry)
+        delay = server.options.delay_reply if parsed.path == UPDATE_PATH else \
+            server.options.delay_archive if parsed.path.startswith(ARCHIVE_PREFIX) else 0
+        if delay > 0:
+            # Holds the client in its request, so the stage it shows meanwhile can be seen.
+            time.sleep(delay)
         if reset:
             # RST instead of FIN: linger on, with no time to linger.
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -225,6 +231,10 @@ def parse_args(argv):
     p.add_argument("--archive-error", action="store_true",
                    help="answer every archive download with status 500 and an error page")
     p.add_argument("--mode", choices=sorted(MODES), default="good", help="how to answer the update request")
+    p.add_argument("--delay-reply", type=float, default=0.0, metavar="SECONDS",
+                   help="wait this long before answering the update request (default 0)")
+    p.add_argument("--delay-archive", type=float, default=0.0, metavar="SECONDS",
+                   help="wait this long before answering an archive download (default 0)")
     p.add_argument("--key-word", default=DEFAULT_KEY_WORD, help="the build's update key word (default %(default)s)")
     p.add_argument("--check-start", type=int, default=DEFAULT_CHECK_START,
                    help="1-based start of the check in the key word's MD5 text (default %(default)s)")

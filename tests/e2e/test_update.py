@@ -10,9 +10,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from install_steps import linux_path  # noqa: E402
 from update_support import (  # noqa: E402
     DOWNLOAD_AGENT, PACKAGE, REQUEST_AGENT, StatusWatch, UpdateService, assert_leftovers_gone,
-    carried_files, folder_files, header, is_subsequence, linux_path, make_archive, md5_upper,
+    carried_files, folder_files, header, is_subsequence, make_archive, md5_upper,
     press_try_now, setup_asking, start_install, wait_finished)
 
 INSTALL = "C:\\TestTool\\"

@@ -19,15 +19,13 @@ import time
 import zipfile
 
 import harness
+import install_steps
+from install_steps import INSTALL_BUTTON, log_lines, press, set_path
 
 SERVICE = os.path.join(harness.source_dir(), "tools", "update_service.py")
 
-# Window-relative places, from resources/setup_window.layout.
-PATH_BOX = (200, 393)          # 编辑框EX_安装路径
-INSTALL_BUTTON = (312, 287)    # 按钮EX_安装按钮; the try-now button takes its place
-BUTTON_FILL = (255, 287)       # inside that button, away from its caption
-BROWSE_BUTTON = (557, 392)     # 图片按钮EX_浏览
-STATUS_LABEL = (13, 318, 466, 13)  # 标签EX_安装进度: left, top, width, height
+# The status label 标签EX_安装进度, window-relative: left, top, width, height.
+STATUS_LABEL = (13, 318, 466, 13)
 
 # The status texts the install shows, by the name the tests use.
 STATUS_TEXTS = {
@@ -94,13 +92,6 @@ def setup_asking(session, port, folder="SetupFiles"):
     with open(target, "wb") as f:
         f.write(data.replace(configured, host.encode("ascii")))
     return target, host
-
-
-def free_port():
-    import socket
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 # ---- The stand-in
@@ -187,12 +178,6 @@ def grab(session, app, box):
     return width, height, data
 
 
-def try_now_shown(session, app):
-    """The try-now button's face is green; the install button's is orange or grey."""
-    r, g, b = session.pixel(*app.to_screen(*BUTTON_FILL))
-    return g > r + 40 and g > b
-
-
 def status_extent(session, app):
     """Pixels from the first to the last column of the status label's light text, or None
     when the label shows nothing."""
@@ -262,19 +247,12 @@ def is_subsequence(wanted, seen):
 
 def start_install(session, setup_exe, folder):
     """Starts the setup, types `folder` (Windows text) into the path box and presses install."""
-    app = session.start_setup(setup_exe)
-    app.wait_window()
-    app.click(*PATH_BOX)
-    app.key("End", "shift+Home", "Delete")
-    app.type_text(folder)
-    app.click(*INSTALL_BUTTON)
+    app = session.start_setup(setup_exe, cwd=os.path.dirname(setup_exe))
+    app.wait_window(timeout=60)
+    time.sleep(0.8)  # the first paint, and the start-up's writes into the path box
+    set_path(app, folder)
+    press(app, INSTALL_BUTTON)
     return app
-
-
-def linux_path(session, windows_path):
-    """The Linux path of a C:\\ path of the prefix."""
-    assert windows_path[:3].upper() == "C:\\"
-    return os.path.join(session.drive_c, *[p for p in windows_path[3:].split("\\") if p])
 
 
 def wait_finished(session, app, install_dir, timeout=90):
@@ -286,27 +264,21 @@ def wait_finished(session, app, install_dir, timeout=90):
             raise RuntimeError("the setup ended (code %s) before its finish" % app.exit_code())
         if (os.path.exists(os.path.join(install_dir, PACKAGE))
                 and not os.path.exists(os.path.join(install_dir, "piugins.zip"))
-                and try_now_shown(session, app) and status_extent(session, app) is None):
+                and install_steps.button_face(app) == "try-now" and status_extent(session, app) is None):
             return
         time.sleep(0.3)
     raise TimeoutError("no finished window within %ss" % timeout)
 
 
 def launcher_starts(session):
-    """The sample launcher's lines: one per start, "started cwd=<folder>\\texe=<file>"."""
-    import glob
-    lines = []
-    for log in glob.glob(os.path.join(session.drive_c, "users", "*", "**", "tovaro-sample-launcher.log"),
-                         recursive=True):
-        with open(log, encoding="gbk", errors="replace") as f:
-            lines += [line.rstrip("\r\n") for line in f if line.strip()]
-    return lines
+    """The sample launcher's lines: one per start, "started cwd=<folder>\texe=<file>"."""
+    return [line for line in log_lines(session, "tovaro-sample-launcher.log") if line.strip()]
 
 
 def press_try_now(session, app, setup_dir_windows, timeout=30):
     """Clicks try-now; checks that the setup ends with code 0 and that the launcher started
     once, with the setup program's folder as its current folder."""
-    app.click(*INSTALL_BUTTON)
+    press(app, INSTALL_BUTTON)
     code = app.wait_exit(timeout)
     assert code == 0, "exit code %s" % code
     # The launcher comes up through the shell after the setup has gone; give it time.
