@@ -102,6 +102,13 @@ def set_path(app, text):
     time.sleep(0.2)
 
 
+def path_box_text(session):
+    """The path box's text, as Windows' own edit control holds it."""
+    state = session.win32_window()
+    assert state.get("found") == 1, state
+    return state.get("edit", "")
+
+
 def button_face(app):
     r, g, b = app.session.pixel(*app.to_screen(*BUTTON_FACE))
     if g > r + 40 and g > b:

@@ -16,8 +16,13 @@ def test_fresh_install_several_levels_deep_then_try_now():
     with harness.Session("install_fresh") as s:
         app = steps.start(s)
         assert steps.button_face(app) == "install"
+        # No former install: the application-data folder (which ends in "\") + "\tvplnrtl\".
+        user = os.path.basename(steps.user_folder(s))
+        assert steps.path_box_text(s) == "C:\\users\\%s\\AppData\\Roaming\\\\tvplnrtl\\" % user, \
+            steps.path_box_text(s)
         steps.install(app, "C:\\Tools\\Deep\\Er\\Shop")
         app.screenshot("finished.png")
+        assert steps.path_box_text(s) == "C:\\Tools\\Deep\\Er\\Shop"  # the box keeps the text as typed
 
         # The cleaning gave the folder text its final "\", and every joined name holds two.
         folder = "C:\\Tools\\Deep\\Er\\Shop\\"
@@ -76,6 +81,7 @@ def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files(
 
         app = steps.start(s)
         assert tool.wait_exit(20) == 0
+        assert steps.path_box_text(s) == folder  # the remembered folder, final backslash included
 
         # The path box holds the remembered folder: pressing install without typing installs
         # there again.
