@@ -1,0 +1,145 @@
+"""The browse button's folder dialog and the publisher label, driven on the virtual display.
+
+The path box's content is read back through the build's window probe (the text of the setup
+window's EDIT control), and the window's enabled state too, while the dialog is open and after.
+The try-now button is pressed at the end of every update road (test_update.py).
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import install_steps as steps  # noqa: E402
+from update_support import build_setting  # noqa: E402
+
+BROWSE_BUTTON = (557, 392)
+PUBLISHER_LABEL = (486, 434)
+INSTALL_BUTTON_RIGHT = (370, 287)  # a part of the install button the dialog does not cover
+
+
+def open_dialog(s, app, timeout=15):
+    """Presses browse; returns the X id of the folder dialog that came up."""
+    before = set(s.find_windows(".*", visible=True))
+    steps.press(app, BROWSE_BUTTON)
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        new = set(s.find_windows(".*", visible=True)) - before
+        if new:
+            time.sleep(0.5)  # the tree fills in
+            return new.pop()
+        time.sleep(0.2)
+    raise TimeoutError("no folder dialog")
+
+
+def wait_gone(s, window, timeout=15):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if window not in s.find_windows(".*", visible=True):
+            return
+        time.sleep(0.2)
+    raise TimeoutError("the folder dialog stays open")
+
+
+def tree_keys(s, dialog, *keys, typed=None):
+    """Gives the dialog's folder tree the focus, then presses keys and types text there."""
+    x, y, _, _ = s.geometry(dialog)
+    s.click_screen(x + 150, y + 300)  # an empty spot of the tree: focus, no selection
+    s.xdotool("key", "--delay", "150", *keys)
+    if typed:
+        time.sleep(0.3)
+        s.xdotool("type", "--delay", "100", typed)
+    time.sleep(0.3)
+
+
+def choose(s, app, *keys, typed=None):
+    """Opens the dialog, selects an item with the keyboard and presses the default button."""
+    dialog = open_dialog(s, app)
+    tree_keys(s, dialog, *keys, typed=typed)
+    s.xdotool("key", "Return")
+    wait_gone(s, dialog)
+
+
+def path_box(s):
+    return s.win32_window()["edit"]
+
+
+# In the tree the desktop's last child is the computer; below it the drives, C: first.
+TO_DRIVE_C = ("End", "Right", "Right")
+TO_CHOSEN = TO_DRIVE_C + ("Right",)
+
+
+def test_browse_fills_the_path_box_and_cancel_keeps_it():
+    with harness.Session("browse") as s:
+        os.makedirs(os.path.join(s.drive_c, "Chosen"))
+        app = steps.start(s)
+        steps.set_path(app, "C:\\Typed\\Folder\\")
+        assert path_box(s) == "C:\\Typed\\Folder\\"
+
+        # While the dialog is open the setup window takes no input.
+        dialog = open_dialog(s, app)
+        state = s.win32_window()
+        assert state["enabled"] == 0, state
+        steps.press(app, INSTALL_BUTTON_RIGHT)
+        time.sleep(2)
+        assert not os.path.exists(os.path.join(s.drive_c, "Typed")), "the install started"
+        # Cancelled: the typed text stays, and the window is usable again.
+        tree_keys(s, dialog, "Escape")
+        wait_gone(s, dialog)
+        state = s.win32_window()
+        assert state["enabled"] == 1 and state["edit"] == "C:\\Typed\\Folder\\", state
+
+        choose(s, app, *TO_CHOSEN, typed="Chosen")
+        assert path_box(s) == "C:\\Chosen\\tvplnrtl\\", path_box(s)
+        # The same folder again gives the same text: the box's content is not built upon.
+        choose(s, app, *TO_CHOSEN, typed="Chosen")
+        assert path_box(s) == "C:\\Chosen\\tvplnrtl\\", path_box(s)
+        # A drive's root already ends with a backslash.
+        choose(s, app, *TO_DRIVE_C)
+        assert path_box(s) == "C:\\\\tvplnrtl\\", path_box(s)
+
+        dialog = open_dialog(s, app)
+        tree_keys(s, dialog, "Escape")
+        wait_gone(s, dialog)
+        state = s.win32_window()
+        assert state["enabled"] == 1 and state["edit"] == "C:\\\\tvplnrtl\\", state
+
+
+def test_publisher_label_opens_the_home_page_once_per_click():
+    with harness.Session("publisher_label") as s:
+        # The prefix's handler of http addresses writes each address it is given to a file.
+        opened = os.path.join(s.drive_c, "opened.txt")
+        r = s.wine("reg", "add", r"HKLM\Software\Classes\http\shell\open\command", "/ve", "/d",
+                   r"cmd.exe /c echo %1>>C:\opened.txt", "/f")
+        assert r.returncode == 0, r.stderr
+        home = build_setting(s.build, "HOME_PAGE_URL")
+
+        def lines(count, timeout=20):
+            deadline = time.time() + timeout
+            found = []
+            while time.time() < deadline:
+                if os.path.exists(opened):
+                    with open(opened, "rb") as f:
+                        found = f.read().decode("ascii", "replace").split()
+                    if len(found) >= count:
+                        break
+                time.sleep(0.2)
+            time.sleep(1)  # nothing more comes
+            with open(opened, "rb") as f:
+                return f.read().decode("ascii", "replace").split()
+
+        app = steps.start(s)
+        steps.press(app, PUBLISHER_LABEL)
+        assert lines(1) == [home]
+        steps.press(app, PUBLISHER_LABEL)
+        steps.press(app, PUBLISHER_LABEL)
+        assert lines(3) == [home] * 3
+        assert app.running()
+
+
+if __name__ == "__main__":
+    harness.run_tests([
+        test_browse_fills_the_path_box_and_cancel_keeps_it,
+        test_publisher_label_opens_the_home_page_once_per_click,
+    ])
