@@ -5,6 +5,7 @@ Shared by the install tests. Every setup.exe they start is a copy inside the pre
 its current folder, lies inside the throwaway prefix too.
 """
 
+import contextlib
 import glob
 import os
 import shutil
@@ -75,6 +76,20 @@ def write_file(path, data=b"old"):
 
 
 # ---- Starting and driving the setup
+@contextlib.contextmanager
+def session(name):
+    """A harness session whose prefix holds no trace of a former install. The prefix is a copy
+    of the build tree's, where unit tests write the uninstall entry and shortcuts for real and
+    remove them again; a copy taken in between must not look like a former install."""
+    with harness.Session(name) as s:
+        if s.reg_values(UNINSTALL_KEY) is not None:
+            s.wine("reg", "delete", UNINSTALL_KEY, "/f")
+        shutil.rmtree(start_menu_brand(s), ignore_errors=True)
+        for link in glob.glob(os.path.join(desktop(s), "*.lnk")):
+            os.remove(link)
+        yield s
+
+
 def start(session, folder="C:\\dl", name="setup.exe"):
     """Copies setup.exe into the prefix as folder\\name, starts it and waits for its window."""
     target = os.path.join(linux_path(session, folder), name)

@@ -13,7 +13,7 @@ import install_steps as steps  # noqa: E402
 
 
 def test_fresh_install_several_levels_deep_then_try_now():
-    with harness.Session("install_fresh") as s:
+    with steps.session("install_fresh") as s:
         app = steps.start(s)
         assert steps.button_face(app) == "install"
         # No former install: the application-data folder (which ends in "\") + "\tvplnrtl\".
@@ -51,7 +51,7 @@ def test_fresh_install_several_levels_deep_then_try_now():
 
 
 def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files():
-    with harness.Session("install_again") as s:
+    with steps.session("install_again") as s:
         app = steps.start(s)
         steps.install(app, "C:\\Shop")
         assert steps.close_window(app) == 0
@@ -98,7 +98,7 @@ def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files(
 
 
 def test_shortcut_boxes_cleared_during_the_pauses_make_no_shortcut():
-    with harness.Session("install_no_shortcuts") as s:
+    with steps.session("install_no_shortcuts") as s:
         app = steps.start(s)
         steps.set_path(app, "C:\\NoLinks")
         steps.press(app, steps.INSTALL_BUTTON)
@@ -114,7 +114,7 @@ def test_shortcut_boxes_cleared_during_the_pauses_make_no_shortcut():
 
 
 def test_marker_in_the_setup_name_writes_the_hidden_flag_file():
-    with harness.Session("install_flag_file") as s:
+    with steps.session("install_flag_file") as s:
         app = steps.start(s, "C:\\dl1", "tovrohelp_setup.exe")
         ini = os.path.join(steps.linux_path(s, "C:\\dl1"), "Appkvl.ini")
         assert os.path.exists(ini)

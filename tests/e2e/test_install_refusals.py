@@ -12,7 +12,7 @@ import install_steps as steps  # noqa: E402
 
 
 def test_invalid_and_protected_folders_get_the_invalid_folder_box():
-    with harness.Session("install_refused") as s:
+    with steps.session("install_refused") as s:
         desktop = steps.desktop(s)
         desktop_windows = "C:\\" + os.path.relpath(desktop, s.drive_c).replace("/", "\\")
         canaries = [
@@ -57,7 +57,7 @@ def test_invalid_and_protected_folders_get_the_invalid_folder_box():
 
 
 def test_archive_that_cannot_be_written_shows_the_failure_box_and_ends_with_0():
-    with harness.Session("install_unwritable") as s:
+    with steps.session("install_unwritable") as s:
         # A folder named like the archive stands where the archive file must go.
         locked = os.path.join(s.drive_c, "Locked")
         os.makedirs(os.path.join(locked, "piugins.zip"))
@@ -77,7 +77,7 @@ def test_archive_that_cannot_be_written_shows_the_failure_box_and_ends_with_0():
 
 
 def test_second_click_during_the_pauses_starts_nothing():
-    with harness.Session("install_second_click") as s:
+    with steps.session("install_second_click") as s:
         app = steps.start(s)
         steps.set_path(app, "C:\\Twice\\Shop")
         steps.press(app, steps.INSTALL_BUTTON)
@@ -98,7 +98,7 @@ def test_close_while_installing_is_held_until_the_finish():
     # Moments after the click: the creation pause, the cleaning pause, the progress animation,
     # and the shortcut pause.
     for moment in (0.3, 1.5, 3.0, 6.0):
-        with harness.Session("install_close_%s" % str(moment).replace(".", "_")) as s:
+        with steps.session("install_close_%s" % str(moment).replace(".", "_")) as s:
             app = steps.start(s)
             steps.set_path(app, "C:\\Held")
             steps.press(app, steps.INSTALL_BUTTON)

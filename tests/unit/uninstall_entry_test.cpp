@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
+#include "common/prefix_lock.h"
 #include "common/registry_probe.h"
 #include "installer/globals.h"
 #include "installer/setup_window_events.h"
@@ -32,6 +33,9 @@ class UninstallEntryTest : public ::testing::Test {
     }
     g_installDir.clear();
   }
+  // Other test programs of this prefix use the same key; the lock comes before the key is
+  // deleted and goes after it is deleted again.
+  PrefixLock keyLock_{"uninstall-entry-key"};
   ThrowawayKey entryKey_{kKey};
 
   // Runs the registry thread as the installation starts it and waits as the update thread's
