@@ -14,6 +14,10 @@ import install_steps as steps  # noqa: E402
 
 def test_fresh_install_several_levels_deep_then_try_now():
     with steps.session("install_fresh") as s:
+        # The maker's other product left a value that the install removes; its other values stay.
+        other = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\tovhelper"
+        s.wine("reg", "add", other, "/v", "chushihua", "/d", "1", "/f")
+        s.wine("reg", "add", other, "/v", "DisplayName", "/d", "helper", "/f")
         app = steps.start(s)
         assert steps.button_face(app) == "install"
         # No former install: the application-data folder (which ends in "\") + "\tvplnrtl\".
@@ -30,6 +34,7 @@ def test_fresh_install_several_levels_deep_then_try_now():
         names = sorted(os.listdir(steps.linux_path(s, folder)), key=str.lower)
         assert names == steps.TOOL_FILES, names  # the carried archive is gone again
         steps.expect_uninstall_entry(s, folder)
+        assert s.reg_values(other) == {"DisplayName": ("helper", "REG_SZ")}, s.reg_values(other)
         steps.expect_shortcuts(s, folder)
         assert steps.shortcut_files(s) == sorted([
             os.path.join("Desktop", "TovarozoPlenora工具.lnk"),
