@@ -173,11 +173,11 @@ std::unique_ptr<LoadedWindow> BuildWindow(const WindowLayout& layout) {
   frame.width = layout.window.width;
   frame.height = layout.window.height;
 
-  std::vector<skin::ControlSpec> specs;
+  std::vector<skin::ControlSpec> descs;
   for (const LayoutEntry& entry : layout.controls) {
-    skin::ControlSpec spec;
-    if (!KindOf(entry.kind, spec.kind)) return nullptr;
-    skin::ControlState& s = spec.state;
+    skin::ControlSpec desc;
+    if (!KindOf(entry.kind, desc.kind)) return nullptr;
+    skin::ControlState& s = desc.state;
     s.left = entry.left;
     s.top = entry.top;
     s.width = entry.width;
@@ -191,9 +191,9 @@ std::unique_ptr<LoadedWindow> BuildWindow(const WindowLayout& layout) {
     s.position = entry.IntValue("position", 0);
     s.minimum = entry.IntValue("minimum", 0);
     s.maximum = entry.IntValue("maximum", 100);
-    spec.fontFace = entry.Value("font", "宋体");
-    spec.fontSize = entry.IntValue("size", 12);
-    if (!Looks(entry, "looks", spec.looks)) return nullptr;
+    desc.fontFace = entry.Value("font", "宋体");
+    desc.fontSize = entry.IntValue("size", 12);
+    if (!Looks(entry, "looks", desc.looks)) return nullptr;
 
     if (entry.kind == "frame") {
       skin::Looks background, extra;
@@ -217,7 +217,7 @@ std::unique_ptr<LoadedWindow> BuildWindow(const WindowLayout& layout) {
       control.routines[event.first] = routine;
     }
     loaded->controls.push_back(control);
-    specs.push_back(spec);
+    descs.push_back(desc);
   }
   for (const auto& event : layout.window.events) {
     RtEventRoutine routine = FindRoutine(event.second);
@@ -227,7 +227,7 @@ std::unique_ptr<LoadedWindow> BuildWindow(const WindowLayout& layout) {
   }
   if (!frame.background) return nullptr;
 
-  loaded->kit = skin::Window::Create(frame, specs, loaded.get());
+  loaded->kit = skin::Window::Create(frame, descs, loaded.get());
   if (!loaded->kit) return nullptr;
   return loaded;
 }

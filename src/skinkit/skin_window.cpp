@@ -131,25 +131,25 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
     HFONT font;
   };
   std::vector<FontKey> madeFonts;
-  auto fontFor = [&](const ControlSpec& spec) -> HFONT {
+  auto fontFor = [&](const ControlSpec& desc) -> HFONT {
     for (const FontKey& key : madeFonts)
-      if (key.face == spec.fontFace && key.size == spec.fontSize) return key.font;
-    HFONT font = ::CreateFontW(-spec.fontSize, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+      if (key.face == desc.fontFace && key.size == desc.fontSize) return key.font;
+    HFONT font = ::CreateFontW(-desc.fontSize, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_DONTCARE, WideFromGbk(spec.fontFace).c_str());
+                               DEFAULT_PITCH | FF_DONTCARE, WideFromGbk(desc.fontFace).c_str());
     window->fonts_.emplace_back(font);
-    madeFonts.push_back(FontKey{spec.fontFace, spec.fontSize, font});
+    madeFonts.push_back(FontKey{desc.fontFace, desc.fontSize, font});
     return font;
   };
 
   window->controls_.reserve(controls.size());
-  for (const ControlSpec& spec : controls) {
+  for (const ControlSpec& desc : controls) {
     Control control;
-    control.kind = spec.kind;
-    control.state = spec.state;
-    control.looks = spec.looks;
-    if (spec.kind == Kind::Label || spec.kind == Kind::Edit || spec.kind == Kind::CheckBox)
-      control.font = fontFor(spec);
+    control.kind = desc.kind;
+    control.state = desc.state;
+    control.looks = desc.looks;
+    if (desc.kind == Kind::Label || desc.kind == Kind::Edit || desc.kind == Kind::CheckBox)
+      control.font = fontFor(desc);
     window->controls_.push_back(std::move(control));
   }
 

@@ -261,8 +261,16 @@ class Session:
             state["edit"] = bytes.fromhex(edit.group(1)).decode("utf-8", "replace")
         return state
 
+    def pointer_to(self, x, y):
+        """Moves the pointer to a screen point. xdotool's --sync waits for the pointer to arrive,
+        which never happens when it is already there, so that case is skipped."""
+        out = self.xdotool("getmouselocation", "--shell")
+        at = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        if (at.get("X"), at.get("Y")) != (str(x), str(y)):
+            self.xdotool("mousemove", "--sync", x, y)
+
     def click_screen(self, x, y, button=1):
-        self.xdotool("mousemove", "--sync", x, y)
+        self.pointer_to(x, y)
         time.sleep(0.05)
         self.xdotool("click", button)
 
@@ -316,8 +324,7 @@ class App:
         return left + x, top + y
 
     def move(self, x, y):
-        sx, sy = self.to_screen(x, y)
-        self.session.xdotool("mousemove", "--sync", sx, sy)
+        self.session.pointer_to(*self.to_screen(x, y))
 
     def click(self, x, y, button=1):
         """Moves the pointer to (x, y) of the window and clicks there."""

@@ -102,9 +102,7 @@ def start(session, folder="C:\\dl", name="setup.exe"):
 
 
 def press(app, point):
-    """Clicks a control. The pointer leaves its place first: a move to where the pointer already
-    is never reports arrival, and a click that waits for it would land seconds late."""
-    app.session.xdotool("mousemove", 0, 0)
+    """Clicks a control at one of the layout's points."""
     app.click(*point)
 
 

@@ -40,6 +40,9 @@ void DelayWithoutTimer(std::int64_t dueTime) {
   if (dueTime >= 0) return;  // zero or an absolute time: already past
   // Round up so the pause is never shorter than asked.
   std::uint64_t total = (static_cast<std::uint64_t>(-(dueTime + 1)) + 1 + 9999) / 10000;
+  // The tick count moves in whole milliseconds, so one more tick keeps the pause from ending
+  // a fraction early when the start fell late in a tick.
+  total += 1;
   const std::uint64_t start = GetTickCount64();
   for (;;) {
     std::uint64_t elapsed = GetTickCount64() - start;

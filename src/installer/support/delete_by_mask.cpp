@@ -14,7 +14,7 @@ void DeleteFilesByMask(Text& folder, const Text& mask) {
   }
   if (!EndsWithBackslash(folder)) folder += "\\";
   const Text fileSpec = folder + (mask.empty() ? Text("*.*") : mask);
-  // The second argument forces the deletion of read-only files. A file specification that
+  // The second argument forces the deletion of read-only files. A file pattern that
   // matches nothing makes the call fail, which is no error here.
   RtComCallMethod(fileSystem, "DeleteFile", {RtComArg::FromText(fileSpec), RtComArg::FromInt(1)});
   RtComClear(fileSystem);
