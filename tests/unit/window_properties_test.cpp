@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/setup_window_loader.h"
 #include "installer/setup_window_ids.h"
 #include "runtime/window.h"
 #include "runtime/window_layout.h"
@@ -60,12 +61,7 @@ HWND EditChild() { return ::FindWindowExW(Face(), nullptr, L"EDIT", nullptr); }
 class SetupWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    RtSetEventRoutines(kRoutines, static_cast<int>(sizeof(kRoutines) / sizeof(kRoutines[0])));
-    RtOtherHelp(6);
-    RtLoadStartWindow(SetupWindow);
+    LoadSetupWindowOnce(kRoutines);
     PumpFor(200);
   }
 };

@@ -6,6 +6,7 @@
 
 #include "common/prefix_lock.h"
 #include "common/registry_probe.h"
+#include "common/setup_window_loader.h"
 #include "installer/globals.h"
 #include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
@@ -29,15 +30,7 @@ const RtRoutineBinding kRoutines[] = {
 
 class WindowStartupTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
-    RtSetEventRoutines(kRoutines, static_cast<int>(sizeof(kRoutines) / sizeof(kRoutines[0])));
-    RtOtherHelp(6);
-    RtLoadStartWindow(SetupWindow);
-    RtProcessEvents();
-  }
+  static void SetUpTestSuite() { LoadSetupWindowOnce(kRoutines); }
   void SetUp() override { g_registry = &registry_; }
   void TearDown() override { g_registry = nullptr; }
 
