@@ -1,7 +1,7 @@
 """Installs with the real setup.exe, read back where a user or Windows finds the outcome: the
 files and their attributes, the uninstall entry, the shortcut files, the started launcher and
-the process's exit code. The update service is unreachable (the build's default host), so
-every install finishes without an update."""
+the process's exit code, and the status texts the window shows on the way. The update service
+is unreachable (the build's default host), so every install finishes without an update."""
 
 import os
 import sys
@@ -10,6 +10,28 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
+from update_support import StatusWatch, extent_name, misreadings  # noqa: E402
+
+# The status texts of an install into a folder that does not exist yet, in order; into an
+# existing folder the first one is left out.
+FRESH_TEXTS = ["creating", "cleaning", "release", "shortcuts", "checking"]
+
+
+def watched_texts(watch, names):
+    """Waits for the label to empty, stops the watch and checks that the texts it saw read as
+    the named ones, in order; returns their Ink."""
+    try:
+        watch.wait_empty()
+    finally:
+        watch.stop()
+    texts = watch.texts()
+    seen = "%r (a sample every %.2fs)" % (texts, watch.interval() or 0)
+    assert [name for name, _ in texts] == [extent_name(n) for n in names], seen
+    inks = [ink for _, ink in texts]
+    problems = misreadings(inks, names)
+    assert not problems, "%s: %s" % (seen, problems)
+    assert watch.ends_empty(), watch.samples[-3:]
+    return inks
 
 
 def test_fresh_install_several_levels_deep_then_try_now():
@@ -24,8 +46,12 @@ def test_fresh_install_several_levels_deep_then_try_now():
         user = os.path.basename(steps.user_folder(s))
         assert steps.path_box_text(s) == "C:\\users\\%s\\AppData\\Roaming\\\\tvplnrtl\\" % user, \
             steps.path_box_text(s)
+        watch = StatusWatch(s, app)
         steps.install(app, "C:\\Tools\\Deep\\Er\\Shop")
         app.screenshot("finished.png")
+        # The first three texts have the same extent; their ink tells them apart.
+        inks = watched_texts(watch, FRESH_TEXTS)
+        assert len(set(inks[:3])) == 3, inks
         assert steps.path_box_text(s) == "C:\\Tools\\Deep\\Er\\Shop"  # the box keeps the text as typed
 
         # The cleaning gave the folder text its final "\", and every joined name holds two.
@@ -58,7 +84,9 @@ def test_fresh_install_several_levels_deep_then_try_now():
 def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files():
     with steps.session("install_again") as s:
         app = steps.start(s)
+        watch = StatusWatch(s, app)
         steps.install(app, "C:\\Shop")
+        first = watched_texts(watch, FRESH_TEXTS)
         assert steps.close_window(app) == 0
         folder = "C:\\Shop\\"
         here = steps.linux_path(s, folder)
@@ -90,8 +118,16 @@ def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files(
 
         # The path box holds the remembered folder: pressing install without typing installs
         # there again.
+        watch = StatusWatch(s, app)
         steps.press(app, steps.INSTALL_BUTTON)
         steps.wait_finished(app)
+        # The folder is there: no creating text; the cleaning text, as the first install drew
+        # it, comes first.
+        again = watched_texts(watch, FRESH_TEXTS[1:])
+        assert again[0] == first[1], (again, first)
+        assert all(ink != first[0] for _, _, ink in watch.samples), first[0]  # not even half-drawn
+        problems = misreadings(first + again, FRESH_TEXTS + FRESH_TEXTS[1:])
+        assert not problems, problems
         steps.expect_tool_files(s, folder)
         names = set(os.listdir(here))
         assert names == set(steps.TOOL_FILES) | {"keep.txt", "keep.exe.txt", "sub"}, sorted(names)

@@ -1,6 +1,7 @@
 """What the update tests share: a setup.exe that asks the loopback update service stand-in,
 the stand-in itself (tools/update_service.py), one install driven through the window, and
-the window's finished state and status texts read from the screen.
+the window's finished state and status texts read from the screen (the install tests watch
+the status texts too).
 
 The setup's update host is a build setting compiled into setup.exe. A test copies setup.exe
 into its prefix and writes its stand-in's address over the host text there: "127.0.0.1:"
@@ -9,6 +10,7 @@ the program moves. The setup parses the port as a decimal number, so the zeros d
 """
 
 import hashlib
+import itertools
 import json
 import os
 import re
@@ -29,6 +31,8 @@ STATUS_LABEL = (13, 318, 466, 13)
 
 # The status texts the install shows, by the name the tests use.
 STATUS_TEXTS = {
+    "creating": "安装进度：正在创建安装目录...",
+    "cleaning": "安装进度：正在清空旧版文件...",
     "release": "安装进度：正在释放程序文件...",
     "shortcuts": "安装进度：正在创建软件快捷方式...",
     "checking": "正在检测是否有新版！.......",
@@ -178,13 +182,48 @@ def grab(session, app, box):
     return width, height, data
 
 
+# The width the label's font gives a wide (Chinese or full-width) character: each one fills a
+# cell of its own, the first one starting at the label's left edge.
+CELL = 12
+
+
+class Ink:
+    """The status label's light text as one sample shows it: the set of its lit (x, y)
+    pixels, label-relative. Two samples of the same text give equal Ink, so it tells apart
+    texts of the same extent; `digest` is a short name of it for messages."""
+
+    def __init__(self, pixels):
+        self.pixels = frozenset(pixels)
+        columns = [x for x, _ in self.pixels]
+        self.extent = max(columns) - min(columns) if columns else None
+        self.digest = hashlib.sha1(repr(sorted(self.pixels)).encode()).hexdigest()[:8]
+
+    def __eq__(self, other):
+        return isinstance(other, Ink) and self.pixels == other.pixels
+
+    def __hash__(self):
+        return hash(self.pixels)
+
+    def __repr__(self):
+        return "Ink(%s, extent %s)" % (self.digest, self.extent)
+
+    def cell(self, index):
+        """The lit pixels of the index-th wide character's cell, cell-relative."""
+        left = CELL * index
+        return frozenset((x - left, y) for x, y in self.pixels if left <= x < left + CELL)
+
+
+def status_ink(session, app):
+    """The status label's light text as Ink (no pixels when the label shows nothing)."""
+    w, h, data = grab(session, app, STATUS_LABEL)
+    return Ink((x, y) for y in range(h) for x in range(w)
+               if sum(data[(y * w + x) * 3:(y * w + x) * 3 + 3]) > 3 * 150)
+
+
 def status_extent(session, app):
     """Pixels from the first to the last column of the status label's light text, or None
     when the label shows nothing."""
-    w, h, data = grab(session, app, STATUS_LABEL)
-    columns = [x for x in range(w)
-               if any(sum(data[(y * w + x) * 3:(y * w + x) * 3 + 3]) > 3 * 150 for y in range(h))]
-    return columns[-1] - columns[0] if columns else None
+    return status_ink(session, app).extent
 
 
 def text_extent(text):
@@ -192,25 +231,54 @@ def text_extent(text):
     character, 4 a dot, the last dot's ink 2."""
     wide = sum(1 for c in text if ord(c) > 0x7F)
     dots = text.count(".")
-    return 12 * wide + (4 * (dots - 1) + 2 if dots else 0)
+    return CELL * wide + (4 * (dots - 1) + 2 if dots else 0)
 
 
 def status_name(extent):
     """The status text a measured extent belongs to, or None for an empty label; "?" when
-    it matches none of them (a repaint caught half-way)."""
+    it matches none of them (a repaint caught half-way). Texts of one extent share a name,
+    their names joined by "|" (extent_name)."""
     if extent is None:
         return None
-    name, text = min(STATUS_TEXTS.items(), key=lambda item: abs(text_extent(item[1]) - extent))
-    return name if abs(text_extent(text) - extent) <= 4 else "?"
+    names = [name for name, text in STATUS_TEXTS.items() if abs(text_extent(text) - extent) <= 4]
+    return "|".join(names) if names else "?"
+
+
+def extent_name(name):
+    """The name status_name gives the named text's extent."""
+    return status_name(text_extent(STATUS_TEXTS[name]))
+
+
+def misreadings(inks, names):
+    """What keeps the inks, in order, from reading as the named status texts; empty when
+    they do. The font draws each wide character in a cell of its own, so a character must
+    show the same ink wherever it stands, in any of the texts, and different characters
+    different ink: the texts' shared characters pin down which ink is which text."""
+    problems = []
+    if len(inks) != len(names):
+        problems.append("%d texts for %d names" % (len(inks), len(names)))
+    glyph_of, char_of = {}, {}
+    for ink, name in zip(inks, names):
+        for index, char in enumerate(itertools.takewhile(lambda c: ord(c) > 0x7F, STATUS_TEXTS[name])):
+            where = "%s (%r of %s)" % (char, ink, name)
+            glyph = ink.cell(index)
+            if not glyph:
+                problems.append("no ink where %s stands" % where)
+            elif glyph_of.setdefault(char, glyph) != glyph:
+                problems.append("%s is drawn unlike the same character elsewhere" % where)
+            elif char_of.setdefault(glyph, char) != char:
+                problems.append("%s is drawn like %s" % (where, char_of[glyph]))
+    return problems
 
 
 class StatusWatch:
-    """Samples the status label on a thread of its own until stopped; `stages()` gives the
-    distinct texts seen, in order, without the empty label and half-drawn samples."""
+    """Samples the status label on a thread of its own until stopped. `texts()` gives the
+    distinct texts shown, in order, as (name by extent, Ink); `stages()` their names."""
 
     def __init__(self, session, app):
-        self.samples = []
+        self.samples = []   # (seconds since the start, name by extent, Ink)
         self.error = None
+        self._start = time.time()
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, args=(session, app), daemon=True)
         self._thread.start()
@@ -218,24 +286,55 @@ class StatusWatch:
     def _run(self, session, app):
         while not self._stop.is_set():
             try:
-                self.samples.append(status_name(status_extent(session, app)))
+                ink = status_ink(session, app)
             except Exception as e:  # the window went away: nothing left to watch
                 self.error = e
                 return
+            if self.samples and self.samples[-1][2] == ink:
+                ink = self.samples[-1][2]  # one object for a text however long it stays
+            self.samples.append((time.time() - self._start, status_name(ink.extent), ink))
             time.sleep(0.05)
 
     def stop(self):
         self._stop.set()
         self._thread.join(30)
 
-    def stages(self):
+    def interval(self):
+        """The mean seconds from one sample to the next."""
+        if len(self.samples) < 2:
+            return None
+        return (self.samples[-1][0] - self.samples[0][0]) / (len(self.samples) - 1)
+
+    def wait_empty(self, timeout=30):
+        """Waits until the label has shown nothing in two samples in a row."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            last = self.samples[-2:]
+            if len(last) == 2 and all(name is None for _, name, _ in last):
+                return
+            if self.error is not None or not self._thread.is_alive():
+                break
+            time.sleep(0.1)
+        raise TimeoutError("the status label is not empty: %r (%r)"
+                           % (self.samples[-1:], self.error))
+
+    def ends_empty(self):
+        return bool(self.samples) and self.samples[-1][1] is None
+
+    def texts(self):
+        """The texts shown, in order, each as (name by extent, Ink), without the empty label
+        and half-drawn samples: a text counts once two samples in a row show the same ink
+        and its extent is one of the status texts'."""
         if self.error is not None and not self.samples:
             raise RuntimeError("the status label could not be read: %r" % self.error)
-        seen = []
-        for name in self.samples:
-            if name not in (None, "?") and (not seen or seen[-1] != name):
-                seen.append(name)
-        return seen
+        shown = []
+        for (_, name, ink), (_, _, following) in zip(self.samples, self.samples[1:]):
+            if name not in (None, "?") and ink == following and (not shown or shown[-1][1] != ink):
+                shown.append((name, ink))
+        return shown
+
+    def stages(self):
+        return [name for name, _ in self.texts()]
 
 
 def is_subsequence(wanted, seen):
