@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/wide_text.h"
+
 namespace {
 
 // Owners of the automation types: each frees what it holds on every path.
@@ -73,16 +75,6 @@ class ExcepInfoOwner {
   EXCEPINFO info_;
 };
 
-// A text in the ANSI code page (GBK) as UTF-16.
-std::wstring Widen(const Text& text) {
-  if (text.empty()) return std::wstring();
-  int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return wide;
-}
-
 // Fills an initialised VARIANT from a typed argument; false when memory runs out.
 bool ToVariant(const RtComArg& arg, VARIANT* v) {
   switch (arg.kind()) {
@@ -91,7 +83,7 @@ bool ToVariant(const RtComArg& arg, VARIANT* v) {
       V_ERROR(v) = DISP_E_PARAMNOTFOUND;
       return true;
     case RtComArg::Kind::kText: {
-      std::wstring wide = Widen(arg.text());
+      std::wstring wide = AnsiToWide(arg.text());
       BSTR bstr = ::SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size()));
       if (!bstr) return false;
       V_VT(v) = VT_BSTR;
@@ -131,7 +123,7 @@ bool ToVariant(const RtComArg& arg, VARIANT* v) {
 HRESULT InvokeByName(IDispatch* object, const Text& name, WORD flags, const std::vector<RtComArg>& args,
                      VARIANT* result) {
   if (!object) return E_POINTER;
-  std::wstring wideName = Widen(name);
+  std::wstring wideName = AnsiToWide(name);
   LPOLESTR names[] = {&wideName[0]};
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
@@ -157,11 +149,11 @@ HRESULT InvokeByName(IDispatch* object, const Text& name, WORD flags, const std:
 
 // The class of the coclass named `name` in a type library file.
 bool FindCoclass(const Text& typeLibFile, const Text& name, CLSID* clsid) {
-  std::wstring widePath = Widen(typeLibFile);
+  std::wstring widePath = AnsiToWide(typeLibFile);
   ComPtr<ITypeLib> library;
   if (FAILED(::LoadTypeLib(widePath.c_str(), library.Put()))) return false;
 
-  std::wstring wideName = Widen(name);  // FindName may rewrite the case of its buffer
+  std::wstring wideName = AnsiToWide(name);  // FindName may rewrite the case of its buffer
   if (wideName.empty()) return false;
   const USHORT kMaxFound = 16;
   ITypeInfo* infos[kMaxFound] = {};
@@ -195,7 +187,7 @@ bool CreateDispatch(const CLSID& clsid, ComPtr<IDispatch>& dispatch) {
 
 bool ClassFromName(const Text& name, CLSID* clsid) {
   if (name.empty()) return false;
-  std::wstring wide = Widen(name);
+  std::wstring wide = AnsiToWide(name);
   if (wide[0] == L'{') return SUCCEEDED(::CLSIDFromString(&wide[0], clsid));
   return SUCCEEDED(::CLSIDFromProgID(wide.c_str(), clsid));
 }
