@@ -14,15 +14,8 @@ file(GLOB SETUP_PROGRAM_RESOURCE_FILES CONFIGURE_DEPENDS
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/program.rc PROPERTIES
   OBJECT_DEPENDS "${SETUP_PROGRAM_RESOURCE_FILES}")
 
-if(NOT TARGET setup_carried_archive)
-  include(${CMAKE_SOURCE_DIR}/cmake/carried_archive.cmake OPTIONAL)
-endif()
-
 add_executable(setup WIN32
   ${CMAKE_SOURCE_DIR}/src/runtime/entry/win_main.cpp
   ${CMAKE_SOURCE_DIR}/resources/program.rc
   ${SETUP_WINDOW_RC})
-target_link_libraries(setup PRIVATE ${SETUP_LAYERS} minizip zlib ${SETUP_SYSTEM_LIBS})
-if(TARGET setup_carried_archive)
-  target_link_libraries(setup PRIVATE setup_carried_archive)
-endif()
+target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})
