@@ -37,7 +37,7 @@ bool IsExistingDirectory(const Text& path) {
 }
 
 void EnsureDirectoryExists(Text& path) {
-  if (!EndsWithBackslash(path)) path += "\\";
+  if (!TextEndsWith(path, "\\")) path += "\\";
   ::MakeSureDirectoryPathExists(path.c_str());
 }
 

@@ -89,7 +89,7 @@ bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, con
   if (stagedDigest.empty() || stagedDigest != expectedDigest) return false;
 
   const Text installFolder =
-      EndsWithBackslash(installDir) ? TextLeft(installDir, static_cast<int>(installDir.size()) - 1) : installDir;
+      TextEndsWith(installDir, "\\") ? TextLeft(installDir, static_cast<int>(installDir.size()) - 1) : installDir;
   MoveTree(staging, installFolder);
   return true;
 }

@@ -75,6 +75,11 @@ bool TextContains(const Text& text, const Text& sought, bool ignoreCase) {
   return TextFind(text, sought, 1, ignoreCase) != -1;
 }
 
+bool TextEndsWith(const Text& text, const Text& suffix) {
+  if (suffix.empty() || suffix.size() > text.size()) return false;
+  return TextFindReverse(text, suffix) == static_cast<int>(text.size() - suffix.size() + 1);
+}
+
 Text TextLeft(const Text& text, int count) {
   if (count <= 0) return Text();
   return text.substr(0, static_cast<std::size_t>(count));

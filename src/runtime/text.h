@@ -65,6 +65,9 @@ int TextFind(const Text& text, const Text& sought, int start = 1, bool ignoreCas
 // A `before` of 1 or less finds nothing; one beyond the end searches the whole text.
 int TextFindReverse(const Text& text, const Text& sought, std::optional<int> before = std::nullopt);
 bool TextContains(const Text& text, const Text& sought, bool ignoreCase = false);
+// True when the text's last characters are `suffix`: a trail byte equal to the suffix's last
+// byte (a GBK character ending in 5C when the suffix is "\") does not count.
+bool TextEndsWith(const Text& text, const Text& suffix);
 
 // Cutting by byte position.
 Text TextLeft(const Text& text, int count);

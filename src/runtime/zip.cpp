@@ -44,13 +44,8 @@ bool IsDirectory(const Text& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool EndsWithBackslash(const Text& path) {
-  // A reverse search, so that a GBK trail byte of 0x5C is not taken for a separator.
-  return !path.empty() && TextFindReverse(path, "\\") == static_cast<int>(path.size());
-}
-
 Text WithoutTrailingBackslash(const Text& path) {
-  return EndsWithBackslash(path) ? TextLeft(path, static_cast<int>(path.size()) - 1) : path;
+  return TextEndsWith(path, "\\") ? TextLeft(path, static_cast<int>(path.size()) - 1) : path;
 }
 
 // Creates the folder and every missing folder above it, one level after the other. A level
@@ -62,7 +57,7 @@ bool CreateFolderLevels(const Text& folder) {
   int position = TextFind(path, "\\", 2);
   while (position != -1) {
     Text level = TextLeft(path, position - 1);
-    if (!EndsWithBackslash(level) && TextRight(level, 1) != ":" && !IsDirectory(level)) {
+    if (!TextEndsWith(level, "\\") && TextRight(level, 1) != ":" && !IsDirectory(level)) {
       ::CreateDirectoryA(level.c_str(), nullptr);
     }
     position = TextFind(path, "\\", position + 1);
@@ -192,8 +187,8 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
 
   const Text destinationFull = FullPath(WithoutTrailingBackslash(destination));
   if (destinationFull.empty()) return 0;
-  const Text destinationPrefix = EndsWithBackslash(destinationFull) ? destinationFull : destinationFull + "\\";
-  const Text joinPrefix = EndsWithBackslash(destination) ? destination : destination + "\\";
+  const Text destinationPrefix = TextEndsWith(destinationFull, "\\") ? destinationFull : destinationFull + "\\";
+  const Text joinPrefix = TextEndsWith(destination, "\\") ? destination : destination + "\\";
 
   zlib_filefunc64_def fileFunctions;
   fill_win32_filefunc64A(&fileFunctions);
@@ -217,7 +212,7 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
     Text name;
     if (!NameInCodePage(rawName, info.flag, name)) return 0;  // no file of that name can be made
     name = TextReplaceAll(name, "/", "\\");
-    const bool isFolder = EndsWithBackslash(name);
+    const bool isFolder = TextEndsWith(name, "\\");
     const Text target = joinPrefix + name;
 
     if (IsSafeEntryName(name) && LiesBelow(target, destinationPrefix)) {

@@ -111,20 +111,4 @@ TEST_F(DeleteByMaskTest, TrailByteBackslashIsNoSeparator) {
   EXPECT_TRUE(FileExistsAt(scratch / "tool\xB0\x5C" "parent.exe"));
 }
 
-TEST(EndsWithBackslash, Table) {
-  struct Row {
-    const char* text;
-    bool ends;
-  };
-  const Row rows[] = {
-      {"", false},          {"\\", true},           {"C:\\", true},
-      {"C:\\tool", false},  {"C:\\tool\\\\", true}, {"C:\\\xB0\x5C", false},
-      {"\xB0\x5C\\", true}, {"a\\\xB0", false},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.text);
-    EXPECT_EQ(EndsWithBackslash(row.text), row.ends);
-  }
-}
-
 }  // namespace

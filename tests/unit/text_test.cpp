@@ -42,6 +42,28 @@ TEST(TextFindReverse, FindsLastWhollyBeforeStart) {
   EXPECT_EQ(TextFindReverse("a\\" + kTrailBackslash, "\\"), 2);
 }
 
+TEST(TextEndsWith, BackslashTable) {
+  struct Row {
+    const char* text;
+    bool ends;
+  };
+  const Row rows[] = {
+      {"", false},          {"\\", true},           {"C:\\", true},
+      {"C:\\tool", false},  {"C:\\tool\\\\", true}, {"C:\\\xB0\x5C", false},
+      {"\xB0\x5C\\", true}, {"a\\\xB0", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    EXPECT_EQ(TextEndsWith(row.text, "\\"), row.ends);
+  }
+}
+
+TEST(TextEndsWith, OtherSuffixes) {
+  EXPECT_TRUE(TextEndsWith("x.LNK", ".LNK"));
+  EXPECT_FALSE(TextEndsWith("x.LNK", ".lnk"));
+  EXPECT_FALSE(TextEndsWith("abc", ""));
+}
+
 TEST(TextCut, CountsBytes) {
   EXPECT_EQ(TextLeft("abc", 2), "ab");
   EXPECT_EQ(TextLeft("abc", 9), "abc");

@@ -2,17 +2,13 @@
 
 #include "runtime/com.h"
 
-bool EndsWithBackslash(const Text& path) {
-  return !path.empty() && TextFindReverse(path, "\\") == static_cast<int>(path.size());
-}
-
 void DeleteFilesByMask(Text& folder, const Text& mask) {
   RtComObject fileSystem;
   if (!RtComCreate(fileSystem, "scripting.FileSystemObject")) {
     RtComClear(fileSystem);
     return;
   }
-  if (!EndsWithBackslash(folder)) folder += "\\";
+  if (!TextEndsWith(folder, "\\")) folder += "\\";
   const Text fileSpec = folder + (mask.empty() ? Text("*.*") : mask);
   // The second argument forces the deletion of read-only files. A file pattern that
   // matches nothing makes the call fail, which is no error here.

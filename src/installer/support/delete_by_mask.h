@@ -9,7 +9,3 @@
 // exists: when it cannot be made, nothing is deleted and the folder text stays as it was.
 // Failures are silent.
 void DeleteFilesByMask(Text& folder, const Text& mask);
-
-// True when the text's last character is a backslash. A final byte 5C that is the trail byte
-// of a GBK character does not count, so such a folder name is never cut short.
-bool EndsWithBackslash(const Text& path);

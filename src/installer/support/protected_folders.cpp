@@ -24,7 +24,7 @@ Text FoldBackslashRuns(const Text& path) {
 }
 
 Text StripFinalBackslashes(Text path) {
-  while (!path.empty() && TextFindReverse(path, "\\") == static_cast<int>(path.size())) path.pop_back();
+  while (TextEndsWith(path, "\\")) path.pop_back();
   return path;
 }
 

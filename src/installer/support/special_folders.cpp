@@ -27,7 +27,7 @@ Text SpecialFolderPath(std::optional<std::int32_t> kind) {
   Text path(buffer);
   if (path.empty()) return Text();
   // A final byte 5C may be the trail byte of a GBK character; only a real backslash ends it.
-  if (TextFindReverse(path, "\\") != static_cast<int>(path.size())) path += '\\';
+  if (!TextEndsWith(path, "\\")) path += '\\';
   return path;
 }
 
