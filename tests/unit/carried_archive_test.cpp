@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "carried_archive_settings.h"
+#include "common/prefix_lock.h"
 #include "installer/carried_archive.h"
 #include "runtime/handles.h"
 
@@ -340,6 +341,10 @@ TEST_F(SampleToolTest, LauncherRecordsTheFolderItWasStartedIn) {
 }
 
 TEST_F(SampleToolTest, MainProgramKeepsRunningUntilEnded) {
+  // Other test programs of this prefix run the window's start-up, which ends a running
+  // "plnrmain.exe"; they wait while this one runs.
+  PrefixLock toolLock("running-plnrmain");
+  ASSERT_TRUE(toolLock.Held());
   std::string program = Extract("plnrmain.exe", folder_->Path() + "\\main");
   ASSERT_FALSE(program.empty());
   UniqueHandle process = Start(program, folder_->Path());

@@ -48,6 +48,9 @@ class WindowStartupTest : public ::testing::Test {
   // Other test programs of this prefix use the same key; the lock comes before the key is
   // deleted and goes after it is deleted again.
   PrefixLock keyLock_{"uninstall-entry-key"};
+  // The start-up ends a running "plnrmain.exe"; a test program that runs the sample tool's main
+  // program at the same time holds this lock meanwhile.
+  PrefixLock toolLock_{"running-plnrmain"};
   ThrowawayKey entryKey_{kKey};
 };
 
