@@ -9,13 +9,28 @@ set(SETUP_WINDOW_RC ${CMAKE_SOURCE_DIR}/resources/window.rc)
 file(GLOB SETUP_SKIN_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/skin/*)
 set_source_files_properties(${SETUP_WINDOW_RC} PROPERTIES
   OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/setup_window.layout;${SETUP_SKIN_PICTURES}")
-file(GLOB SETUP_PROGRAM_RESOURCE_FILES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/resources/icon/* ${CMAKE_SOURCE_DIR}/resources/*.manifest)
+file(GLOB SETUP_PROGRAM_RESOURCE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/icon/*)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/program.rc PROPERTIES
   OBJECT_DEPENDS "${SETUP_PROGRAM_RESOURCE_FILES}")
+
+# The manifest names the program's own architecture, and the common controls of that
+# architecture: a 64-bit process cannot load the x86 ones, and where 32-bit Windows programs
+# run too, the loader would refuse to start it.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(SETUP_MANIFEST_ARCH amd64)
+else()
+  set(SETUP_MANIFEST_ARCH x86)
+endif()
+set(SETUP_MANIFEST ${CMAKE_BINARY_DIR}/generated/setup.manifest)
+configure_file(${CMAKE_SOURCE_DIR}/resources/setup.manifest.in ${SETUP_MANIFEST} @ONLY)
+set(SETUP_MANIFEST_RC ${CMAKE_BINARY_DIR}/generated/manifest.rc)
+file(WRITE ${SETUP_MANIFEST_RC}.in "LANGUAGE 0, 0\n1 24 \"@SETUP_MANIFEST@\"\n")
+configure_file(${SETUP_MANIFEST_RC}.in ${SETUP_MANIFEST_RC} @ONLY)
+set_source_files_properties(${SETUP_MANIFEST_RC} PROPERTIES OBJECT_DEPENDS ${SETUP_MANIFEST})
 
 add_executable(setup WIN32
   ${CMAKE_SOURCE_DIR}/src/runtime/entry/win_main.cpp
   ${CMAKE_SOURCE_DIR}/resources/program.rc
+  ${SETUP_MANIFEST_RC}
   ${SETUP_WINDOW_RC})
 target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})

@@ -7,7 +7,8 @@ prefix=$1
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=$prefix
 . "$here/wine-env.sh"
-[ -f "$prefix/.setup-ready" ] && exit 0
+stamp=$(wine_prefix_stamp)
+[ -f "$prefix/.setup-ready" ] && [ "$(cat "$prefix/.setup-ready")" = "$stamp" ] && exit 0
 
 rm -rf "$prefix"
 mkdir -p "$prefix"
@@ -36,4 +37,4 @@ for link in "$user_dir"/*; do
   if [ -L "$link" ]; then rm -f "$link"; mkdir -p "$link"; fi
 done
 wineserver -w
-touch "$prefix/.setup-ready"
+echo "$stamp" > "$prefix/.setup-ready"

@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
 # Builds setup.exe and starts it under Wine, on your display.
 #
-# It starts the 64-bit build (build/win64/setup.exe): this machine's kernel cannot execute 32-bit
-# x86 code at all (Debian's wine32 fails with "Exec format error"), so the product's 32-bit build
-# (build/win32/setup.exe) can be built here but not run. Both come from the same sources.
+# It starts the product, the 32-bit build (build/win32/setup.exe), wherever this machine runs
+# 32-bit x86 programs, natively or through qemu's emulator (tools/install-deps.sh finds out and
+# sets up what it can); elsewhere the 64-bit build of the same sources (build/win64/setup.exe).
+# It says which. SETUP_RUN_PRESET=win64 asks for the 64-bit build.
 #
 # Without a display (no DISPLAY, or one that does not answer) it starts a virtual one, shows the
-# window there, saves a screenshot as build/win64/setup-screenshot.png, and closes the window.
+# window there, saves a screenshot as setup-screenshot.png in the build tree, and closes it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-build=$root/${SETUP_RUN_BUILD_DIR:-build/win64}  # another tree of the win64 preset, if asked
-
 bash tools/install-deps.sh
-cmake --preset win64 -B "$build" >/dev/null
-cmake --build "$build" --target setup
+deps=$root/.deps
+. tools/x86-32.sh
+x86=$(x86_mode)
+
+preset=${SETUP_RUN_PRESET:-}
+if [ -z "$preset" ]; then
+  case $x86 in
+    native) preset=win32; echo "starting the 32-bit product" ;;
+    emulated) preset=win32; echo "starting the 32-bit product (32-bit x86 emulated by qemu-user)" ;;
+    *) preset=win64; echo "starting the 64-bit build: this machine cannot run the 32-bit product (${x86#none: })" ;;
+  esac
+fi
+build=$root/build/$preset
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" --target setup
 
 prefix=$build/wineprefix
 exe=$build/setup.exe

@@ -5,9 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = --prefix ]; then prefix=$2; shift 2; else prefix=${WINEPREFIX:?}; fi
 mkdir -p "$(dirname "$prefix")"
-if [ ! -f "$prefix/.setup-ready" ]; then
-  ( flock 9; "$here/make-wineprefix.sh" "$prefix" ) 9>"$prefix.lock"
-fi
+( flock 9; "$here/make-wineprefix.sh" "$prefix" ) 9>"$prefix.lock"
 export WINEPREFIX=$prefix
 . "$here/wine-env.sh"
 exec wine "$@"

@@ -51,7 +51,7 @@ class PeFile:
         pe = struct.unpack_from("<I", data, 0x3C)[0]
         if data[pe:pe + 4] != b"PE\0\0":
             raise Failure("not a PE file")
-        _machine, sections, _, _, _, opt_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.machine, sections, _, _, _, opt_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
         opt = pe + 24
         magic = struct.unpack_from("<H", data, opt)[0]
         if magic == 0x10B:
@@ -112,7 +112,12 @@ def only_resource(res, rtype, name, lang, what):
 
 # ---------------------------------------------------------------- manifest
 
-def check_manifest(res, problems):
+# The manifest names the architecture the program is built for: the product is x86.
+MANIFEST_ARCH = {0x14C: "x86", 0x8664: "amd64"}
+
+
+def check_manifest(res, problems, machine):
+    arch = MANIFEST_ARCH.get(machine, "machine 0x%x" % machine)
     raw = only_resource(res, RT_MANIFEST, 1, LANG_NEUTRAL, "manifest")
     text = raw.decode("utf-8")
     head = text.lstrip("\ufeff").split("?>", 1)[0]
@@ -131,7 +136,7 @@ def check_manifest(res, problems):
                 problems.append("manifest: %s %s=%r, expected %r" % (where, k, element.get(k), v))
 
     identity = root.find(v1 + "assemblyIdentity")
-    expect(identity, "assembly identity", processorArchitecture="x86", version="5.2.0.0", type="win32")
+    expect(identity, "assembly identity", processorArchitecture=arch, version="5.2.0.0", type="win32")
     if identity is not None and not identity.get("name"):
         problems.append("manifest: assembly identity has no name")
     deps = root.findall("%sdependency/%sdependentAssembly/%sassemblyIdentity" % (v1, v1, v1))
@@ -139,7 +144,7 @@ def check_manifest(res, problems):
         problems.append("manifest: %d dependencies, expected 1" % len(deps))
     else:
         expect(deps[0], "dependency", type="win32", name="Microsoft.Windows.Common-Controls",
-               version="6.0.0.0", processorArchitecture="x86", publicKeyToken="6595b64144ccf1df",
+               version="6.0.0.0", processorArchitecture=arch, publicKeyToken="6595b64144ccf1df",
                language="*")
     level = root.find("%strustInfo/%ssecurity/%srequestedPrivileges/%srequestedExecutionLevel" % ((v3,) * 4))
     expect(level, "requested execution level (asm.v3)", level="requireAdministrator", uiAccess="false")
@@ -284,14 +289,15 @@ def main(argv):
         return 2
     try:
         with open(argv[1], "rb") as f:
-            res = PeFile(f.read()).resources()
+            pe = PeFile(f.read())
+        res = pe.resources()
     except (OSError, Failure, struct.error) as e:
         print("FAIL: %s" % e)
         return 1
     problems = []
-    for check in (check_manifest, check_version, check_icon):
+    for check, args in ((check_manifest, (pe.machine,)), (check_version, ()), (check_icon, ())):
         try:
-            check(res, problems)
+            check(res, problems, *args)
         except (Failure, struct.error, UnicodeDecodeError, ET.ParseError) as e:
             problems.append("%s: %s" % (check.__name__, e))
     for p in problems:

@@ -4,6 +4,9 @@
 # What Windows knows of a window that the X screen cannot tell (minimised, enabled...).
 add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/window_probe.cpp)
 target_link_libraries(window_probe PRIVATE user32 shell32)
+# The memory a program holds, as Windows accounts for it, sampled from outside during a test.
+add_executable(memory_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/memory_probe.cpp)
+target_link_libraries(memory_probe PRIVATE shell32)
 
 file(GLOB SETUP_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
 foreach(script ${SETUP_E2E_TESTS})

@@ -82,11 +82,11 @@ def ready_prefix(build=None):
     prefix, <build>/wineprefix, gathers their files and may be busy, so it is not copied.)"""
     build = build or build_dir()
     prefix = os.path.join(build, "e2e", "prefix-template")
-    if not os.path.exists(os.path.join(prefix, ".setup-ready")):
-        os.makedirs(os.path.dirname(prefix), exist_ok=True)
-        script = os.path.join(source_dir(), "tools", "make-wineprefix.sh")
-        subprocess.run(["flock", prefix + ".lock", "bash", script, prefix], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=300)
+    os.makedirs(os.path.dirname(prefix), exist_ok=True)
+    # The script returns at once when the prefix is there and was made with this Wine.
+    script = os.path.join(source_dir(), "tools", "make-wineprefix.sh")
+    subprocess.run(["flock", prefix + ".lock", "bash", script, prefix], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
     return prefix
 
 
@@ -261,6 +261,16 @@ class Session:
             state["edit"] = bytes.fromhex(edit.group(1)).decode("utf-8", "replace")
         return state
 
+    def watch_memory(self, program="setup.exe", seconds=300):
+        """Starts the build's memory_probe.exe on the named program (it waits for it to start);
+        returns a MemoryWatch whose stop() gives the peaks as ints: {"found", "samples",
+        "peak_address_space", "peak_private", "first_private"} (bytes, Windows' own account)."""
+        return MemoryWatch(self, program, seconds)
+
+    def is_32bit(self):
+        """True when the build tree's setup.exe is a 32-bit (x86) program."""
+        return pe_machine(os.path.join(self.build, "setup.exe")) == 0x14C
+
     def pointer_to(self, x, y):
         """Moves the pointer to a screen point. xdotool's --sync waits for the pointer to arrive,
         which never happens when it is already there, so that case is skipped."""
@@ -290,6 +300,33 @@ class Session:
             timeout=60).stdout
         m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
         return tuple(int(v) for v in m.groups())
+
+
+def pe_machine(path):
+    """The machine field of a PE file's header (0x14C x86, 0x8664 x86-64)."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    return int.from_bytes(data[pe + 4:pe + 6], "little")
+
+
+class MemoryWatch:
+    """memory_probe.exe sampling a program from outside while a test drives it."""
+
+    def __init__(self, session, program, seconds):
+        self.stop_file = os.path.join(session.dir, "memory-probe.stop")
+        if os.path.exists(self.stop_file):
+            os.remove(self.stop_file)
+        probe = os.path.join(session.build, "memory_probe.exe")
+        self.proc = subprocess.Popen(
+            ["wine", probe, program, str(seconds), session.windows_path(self.stop_file)],
+            env=session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+    def stop(self, timeout=60):
+        with open(self.stop_file, "w"):
+            pass
+        out, _ = self.proc.communicate(timeout=timeout)
+        return {k: int(v) for k, v in re.findall(r"(\w+)=(\d+)", out.decode("ascii", "replace"))}
 
 
 class App:
@@ -385,9 +422,13 @@ class App:
 
 def run_tests(tests):
     """Runs test functions in order, prints one line each, exits 1 when any failed.
-    Each test takes no arguments and fails by raising (assert)."""
+    Each test takes no arguments and fails by raising (assert). SETUP_E2E_ONLY=text runs only
+    the tests whose names hold that text."""
     failed = 0
+    only = os.environ.get("SETUP_E2E_ONLY")
     for test in tests:
+        if only and only not in test.__name__:
+            continue
         start = time.time()
         try:
             test()

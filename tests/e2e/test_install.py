@@ -34,6 +34,20 @@ def watched_texts(watch, names):
     return inks
 
 
+def expect_address_space_well_inside_2gib(s, memory):
+    """A 32-bit program has 2 GiB of address space; the install, archive and all, must leave
+    most of it free. A 64-bit build has no such limit: its figure is only shown."""
+    assert memory.get("found") == 1 and memory.get("samples", 0) >= 20, memory
+    used = memory["peak_address_space"]
+    print("address space held at most %.1f MiB (%.1f MiB at the start, %.1f MiB with what Wine's"
+          " own side maps), private memory at most %.1f MiB (%d samples)"
+          % (used / 2**20, memory["first_address_space"] / 2**20,
+             memory["peak_address_space_all"] / 2**20, memory["peak_private"] / 2**20,
+             memory["samples"]))
+    if s.is_32bit():
+        assert used < 2**29, "%.1f MiB of the 2 GiB address space held" % (used / 2**20)
+
+
 def test_fresh_install_several_levels_deep_then_try_now():
     with steps.session("install_fresh") as s:
         # The maker's other product left a value that the install removes; its other values stay.
@@ -46,11 +60,13 @@ def test_fresh_install_several_levels_deep_then_try_now():
         user = os.path.basename(steps.user_folder(s))
         assert steps.path_box_text(s) == "C:\\users\\%s\\AppData\\Roaming\\\\tvplnrtl\\" % user, \
             steps.path_box_text(s)
+        memory = s.watch_memory()
         watch = StatusWatch(s, app)
         steps.install(app, "C:\\Tools\\Deep\\Er\\Shop")
         app.screenshot("finished.png")
         # The first three texts have the same extent; their ink tells them apart.
         inks = watched_texts(watch, FRESH_TEXTS)
+        expect_address_space_well_inside_2gib(s, memory.stop())
         assert len(set(inks[:3])) == 3, inks
         assert steps.path_box_text(s) == "C:\\Tools\\Deep\\Er\\Shop"  # the box keeps the text as typed
 

@@ -44,6 +44,21 @@ HWND Face() { return static_cast<HWND>(RtWindowHandle(SetupWindow)); }
 // Runs `action` from the message loop, as an event handler would, after `delay` milliseconds.
 void Later(UINT delay, TIMERPROC action) { ::SetTimer(nullptr, 0, delay, action); }
 
+// Timer and thread routines are WINAPI (stdcall on x86), which a lambda cannot be.
+void CALLBACK ExitLater(HWND, UINT, UINT_PTR, DWORD) { RtExit(0); }
+void CALLBACK FatalLater(HWND, UINT, UINT_PTR, DWORD) { RtReportError(kRtErrorIndexPastEnd); }
+void CALLBACK MisuseLater(HWND, UINT, UINT_PTR, DWORD) { RtReadProperty(0x52019999, StatusLabel, kPropLabelTitle); }
+DWORD WINAPI EndDeferral(LPVOID) {
+  RtDeferClose(SetupWindow, false);
+  return 0;
+}
+void CALLBACK CloseHeldLater(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  if (RtWindowAlive(SetupWindow)) Mark("alive after close");
+  HANDLE worker = ::CreateThread(nullptr, 0, EndDeferral, nullptr, 0, nullptr);
+  if (worker) ::CloseHandle(worker);
+}
+
 [[noreturn]] void RunRoad(const std::wstring& road) {
   RtSetEventRoutines(kRoutines, static_cast<int>(sizeof(kRoutines) / sizeof(kRoutines[0])));
   RtOtherHelp(6);
@@ -58,22 +73,16 @@ void Later(UINT delay, TIMERPROC action) { ::SetTimer(nullptr, 0, delay, action)
     ::PostMessageW(Face(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(Face(), WM_LBUTTONUP, 0, at);
   } else if (road == L"exit") {
-    Later(100, [](HWND, UINT, UINT_PTR, DWORD) { RtExit(0); });
+    Later(100, ExitLater);
   } else if (road == L"fatal") {
-    Later(100, [](HWND, UINT, UINT_PTR, DWORD) { RtReportError(kRtErrorIndexPastEnd); });
+    Later(100, FatalLater);
   } else if (road == L"misuse") {
-    Later(100, [](HWND, UINT, UINT_PTR, DWORD) { RtReadProperty(0x52019999, StatusLabel, kPropLabelTitle); });
+    Later(100, MisuseLater);
   } else if (road == L"deferred") {
     // A close while deferred is held; ending the deferral from another thread carries it out.
     RtDeferClose(SetupWindow, true);
     ::PostMessageW(Face(), WM_CLOSE, 0, 0);
-    Later(300, [](HWND, UINT, UINT_PTR id, DWORD) {
-      ::KillTimer(nullptr, id);
-      if (RtWindowAlive(SetupWindow)) Mark("alive after close");
-      HANDLE worker = ::CreateThread(
-          nullptr, 0, [](LPVOID) -> DWORD { RtDeferClose(SetupWindow, false); return 0; }, nullptr, 0, nullptr);
-      if (worker) ::CloseHandle(worker);
-    });
+    Later(300, CloseHeldLater);
   }
   RtMessageLoop();
   Mark("loop ended");
@@ -122,36 +131,35 @@ struct BoxSearch {
   HWND box;
 };
 
+BOOL CALLBACK FindDialogVisit(HWND hwnd, LPARAM p) {
+  auto* s = reinterpret_cast<BoxSearch*>(p);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(hwnd, &owner);
+  wchar_t cls[32] = {};
+  ::GetClassNameW(hwnd, cls, 32);
+  if (owner == s->pid && std::wstring(cls) == L"#32770" && ::IsWindowVisible(hwnd)) {
+    s->box = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindDialogOf(DWORD pid) {
   BoxSearch search{pid, nullptr};
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<BoxSearch*>(p);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(hwnd, &owner);
-        wchar_t cls[32] = {};
-        ::GetClassNameW(hwnd, cls, 32);
-        if (owner == s->pid && std::wstring(cls) == L"#32770" && ::IsWindowVisible(hwnd)) {
-          s->box = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  ::EnumWindows(FindDialogVisit, reinterpret_cast<LPARAM>(&search));
   return search.box;
+}
+
+BOOL CALLBACK CollectChildText(HWND child, LPARAM p) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(child, text, 512);
+  *reinterpret_cast<std::wstring*>(p) += std::wstring(text) + L"\n";
+  return TRUE;
 }
 
 std::wstring DialogText(HWND box) {
   std::wstring all;
-  ::EnumChildWindows(
-      box,
-      [](HWND child, LPARAM p) -> BOOL {
-        wchar_t text[512] = {};
-        ::GetWindowTextW(child, text, 512);
-        *reinterpret_cast<std::wstring*>(p) += std::wstring(text) + L"\n";
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&all));
+  ::EnumChildWindows(box, CollectChildText, reinterpret_cast<LPARAM>(&all));
   return all;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/pe_machine.h"
 #include "common/scratch_folder.h"
 
 namespace {
@@ -75,6 +76,22 @@ TEST(IsProtectedFolder, SystemFolders) {
       {windows + "\\Tovaro", false},
       {"C:\\Program Files\\Tovaro", false},
       {"C:\\Program Files (x86)\\Tovaro\\", false},
+  });
+}
+
+// A 32-bit program on 64-bit Windows reaches the real system folder as Sysnative (the system
+// folder's own name shows it the 32-bit one): refused in every spelling, as is the 32-bit one.
+TEST(IsProtectedFolder, Wow64SystemFolderAliases) {
+  if (!RunsUnderWow64()) GTEST_SKIP() << "not a 32-bit program on 64-bit Windows";
+  const Text windows = ShellFolder(CSIDL_WINDOWS);
+  ASSERT_EQ(::GetFileAttributesA((windows + "\\Sysnative").c_str()) & FILE_ATTRIBUTE_DIRECTORY,
+            static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+  CheckRows({
+      {windows + "\\Sysnative", true},
+      {Upper(windows) + "\\SYSNATIVE\\", true},
+      {windows + "\\SysWOW64", true},
+      {ShellFolder(CSIDL_SYSTEMX86), true},
+      {windows + "\\Sysnative\\Tovaro", false},
   });
 }
 

@@ -5,7 +5,9 @@
 
 #include <optional>
 
+#include "common/pe_machine.h"
 #include "runtime/handles.h"
+#include "runtime/shell.h"
 
 namespace {
 
@@ -72,6 +74,25 @@ TEST(SpecialFolderPath, WindowsAndSystemFoldersGetABackslash) {
   EXPECT_EQ(CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, system.c_str(), static_cast<int>(windows.size()),
                            windows.c_str(), -1),
             CSTR_EQUAL);  // the system folder lies inside the Windows folder
+}
+
+// A 32-bit program on 64-bit Windows is shown the 32-bit system folder under the system folder's
+// name: what it loads or opens there must be of its own architecture.
+TEST(SpecialFolderPath, TheSystemFolderHoldsLibrariesOfTheProgramsOwnArchitecture) {
+  for (const Text& system : {SpecialFolderPath(10), ShellSpecialFolder(10)}) {
+    SCOPED_TRACE(system);
+    ASSERT_FALSE(system.empty());
+    EXPECT_EQ(PeMachine(system + "kernel32.dll"), OwnMachine());
+    EXPECT_EQ(PeMachine(system + "wininet.dll"), OwnMachine());
+  }
+}
+
+// Only through the Sysnative alias does a 32-bit program reach the real (64-bit) system folder.
+TEST(SpecialFolderPath, UnderWow64TheRealSystemFolderIsSysnative) {
+  if (!RunsUnderWow64()) GTEST_SKIP() << "not a 32-bit program on 64-bit Windows";
+  const Text sysnative = SpecialFolderPath(9) + "Sysnative\\";
+  EXPECT_TRUE(IsDirectory(sysnative));
+  EXPECT_EQ(PeMachine(sysnative + "kernel32.dll"), IMAGE_FILE_MACHINE_AMD64);
 }
 
 TEST(SpecialFolderPath, TemporaryFolderKeepsItsOneBackslash) {

@@ -102,6 +102,29 @@ TEST_F(UninstallEntryTest, OtherValuesOfTheKeyStayAndOldOnesAreOverwritten) {
   EXPECT_EQ(size.data, (Bytes{7, 0, 0, 0}));
 }
 
+// The entry lies in the one view of HKEY_CURRENT_USER\SOFTWARE that 32-bit and 64-bit programs
+// share: where the tool, the next setup and Windows' list of programs look for it, whatever the
+// architecture of each. Nothing of it lands in a redirected 32-bit copy of the key.
+TEST_F(UninstallEntryTest, BothRegistryViewsFindTheEntryAndNoRedirectedCopyExists) {
+  g_installDir = "C:\\x\\Shop\\";
+  RunRegistryThread();
+  for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    SCOPED_TRACE(view == KEY_WOW64_64KEY ? "64-bit view" : "32-bit view");
+    UniqueRegKey key;
+    ASSERT_EQ(::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE | view, key.Put()), ERROR_SUCCESS);
+    char data[64] = {};
+    DWORD size = sizeof data;
+    EXPECT_EQ(::RegQueryValueExA(key.Get(), "lujing", nullptr, nullptr, reinterpret_cast<BYTE*>(data), &size),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(data, "C:\\x\\Shop\\");
+  }
+  UniqueRegKey redirected;
+  EXPECT_NE(::RegOpenKeyExA(HKEY_CURRENT_USER,
+                            "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\devuvevore", 0,
+                            KEY_QUERY_VALUE | KEY_WOW64_64KEY, redirected.Put()),
+            ERROR_SUCCESS);
+}
+
 LONG g_probeRuns = 0;
 
 DWORD WINAPI CountingRoutine(LPVOID parameter) {

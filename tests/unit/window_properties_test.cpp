@@ -68,12 +68,14 @@ class SetupWindowTest : public ::testing::Test {
 
 // Runs `work` on a second thread and waits for it without pumping this thread's messages: a
 // property call that sent a message to the UI thread would never return.
+DWORD WINAPI RunWork(LPVOID work) {
+  (*static_cast<const std::function<void()>*>(work))();
+  return 0;
+}
+
 bool RunOnWorkerWithoutPumping(const std::function<void()>& work, DWORD timeout = 5000) {
-  struct Job {
-    std::function<void()> work;
-  } job{work};
-  HANDLE thread = ::CreateThread(
-      nullptr, 0, [](LPVOID p) -> DWORD { static_cast<Job*>(p)->work(); return 0; }, &job, 0, nullptr);
+  std::function<void()> job = work;
+  HANDLE thread = ::CreateThread(nullptr, 0, RunWork, &job, 0, nullptr);
   if (!thread) return false;
   const bool finished = ::WaitForSingleObject(thread, timeout) == WAIT_OBJECT_0;
   if (!finished) {
@@ -429,19 +431,19 @@ struct BoxSeen {
 };
 
 // A visible dialog box of this process (other programs in the same Wine session may show theirs).
+BOOL CALLBACK FindOwnVisibleDialog(HWND hwnd, LPARAM p) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[16] = {};
+  ::GetClassNameW(hwnd, cls, 16);
+  if (pid != ::GetCurrentProcessId() || std::wstring(cls) != L"#32770" || !::IsWindowVisible(hwnd)) return TRUE;
+  *reinterpret_cast<HWND*>(p) = hwnd;
+  return FALSE;
+}
+
 HWND OwnVisibleDialog() {
   HWND found = nullptr;
-  ::EnumWindows(
-      [](HWND hwnd, LPARAM p) -> BOOL {
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hwnd, &pid);
-        wchar_t cls[16] = {};
-        ::GetClassNameW(hwnd, cls, 16);
-        if (pid != ::GetCurrentProcessId() || std::wstring(cls) != L"#32770" || !::IsWindowVisible(hwnd)) return TRUE;
-        *reinterpret_cast<HWND*>(p) = hwnd;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  ::EnumWindows(FindOwnVisibleDialog, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 

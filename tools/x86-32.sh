@@ -1,0 +1,64 @@
+# Sourced: can this machine run 32-bit x86 programs, natively or through qemu's user-mode
+# emulator? Answers come from running a small program, never from the kernel's name: machines of
+# one kind have differed. Needs binutils; $deps names a folder for the probe.
+
+_binfmt=/proc/sys/fs/binfmt_misc
+_entry=$_binfmt/qemu-i386
+
+_x86_as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# A static 32-bit Linux program that only exits with 42.
+x86_probe_path() {
+  local probe=$deps/x86-32-probe
+  if [ ! -x "$probe" ]; then
+    local tmp
+    tmp=$(mktemp -d)
+    printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' > "$tmp/probe.s"
+    as --32 "$tmp/probe.s" -o "$tmp/probe.o" && ld -m elf_i386 "$tmp/probe.o" -o "$probe"
+    rm -rf "$tmp"
+  fi
+  echo "$probe"
+}
+
+x86_probe_runs() {
+  local probe status=0
+  probe=$(x86_probe_path) || return 1
+  "$probe" 2>/dev/null || status=$?
+  [ "$status" = 42 ]
+}
+
+# Runs the probe with the emulator's entry switched off for the moment, so that the answer is the
+# processor's and the kernel's own.
+x86_runs_natively() {
+  local was_on=0 status=0
+  if [ -f "$_entry" ] && head -n 1 "$_entry" | grep -qx enabled; then
+    was_on=1
+    _x86_as_root sh -c "echo 0 > $_entry"
+  fi
+  x86_probe_runs || status=1
+  [ "$was_on" = 1 ] && _x86_as_root sh -c "echo 1 > $_entry"
+  return $status
+}
+
+# Hands 32-bit x86 ELF programs to qemu-i386-static. The F flag opens the emulator now, so it
+# is found from any mount namespace or chroot Wine may use.
+x86_register_emulator() {
+  command -v qemu-i386-static >/dev/null || return 1
+  if [ ! -w "$_binfmt/register" ] && [ ! -f "$_binfmt/register" ]; then
+    _x86_as_root mount -t binfmt_misc binfmt_misc "$_binfmt" 2>/dev/null || return 1
+  fi
+  if [ -f "$_entry" ]; then
+    # An entry of an emulator that has since been replaced runs the old binary: renew it.
+    grep -q '^interpreter /usr/bin/qemu-i386-static$' "$_entry" || return 1
+    _x86_as_root sh -c "echo -1 > $_entry"
+  fi
+  local magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
+  local mask='\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
+  _x86_as_root sh -c "printf '%s' ':qemu-i386:M::$magic:$mask:/usr/bin/qemu-i386-static:F' > $_binfmt/register"
+}
+
+# The mode install-deps.sh found: native, emulated, or "none: <reason>".
+x86_mode() {
+  local file=${1:-$deps}/x86-32
+  if [ -f "$file" ]; then cat "$file"; else echo "none: tools/install-deps.sh has not been run"; fi
+}
