@@ -88,8 +88,10 @@ qemu_good_enough() {
   [ -n "$v" ] && [ "$v" -ge 8 ]
 }
 
+emulator_renewed=
 install_emulator() {
   qemu_good_enough && return 0
+  emulator_renewed=renew
   local candidate
   candidate=$(apt-cache policy qemu-user-static 2>/dev/null | sed -n 's/^ *Candidate: *\(1:\)\{0,1\}\([0-9]*\)\..*/\2/p')
   if [ -n "$candidate" ] && [ "$candidate" -ge 8 ]; then
@@ -117,7 +119,7 @@ elif [ -n "${SETUP_NO_X86_EMULATION:-}" ]; then
   x86_mode="none: this machine's processor or kernel does not run 32-bit x86 programs, and SETUP_NO_X86_EMULATION is set"
 elif ! install_emulator; then
   x86_mode="none: this machine does not run 32-bit x86 programs, and no qemu-user-static of version 8 or later could be installed to emulate them"
-elif ! x86_register_emulator; then
+elif ! x86_register_emulator $emulator_renewed; then
   x86_mode="none: this machine does not run 32-bit x86 programs, and qemu's emulator could not be registered with the kernel (binfmt_misc)"
 elif ! x86_probe_runs; then
   x86_mode="none: this machine does not run 32-bit x86 programs, not even through qemu's emulator"

@@ -41,15 +41,19 @@ x86_runs_natively() {
 }
 
 # Hands 32-bit x86 ELF programs to qemu-i386-static. The F flag opens the emulator now, so it
-# is found from any mount namespace or chroot Wine may use.
-x86_register_emulator() {
+# is found from any mount namespace or chroot Wine may use; it also means that an entry made
+# before the emulator was replaced keeps running the old one, so `renew` makes it anew.
+x86_register_emulator() {  # x86_register_emulator [renew]
   command -v qemu-i386-static >/dev/null || return 1
-  if [ ! -w "$_binfmt/register" ] && [ ! -f "$_binfmt/register" ]; then
+  if [ ! -f "$_binfmt/register" ]; then
     _x86_as_root mount -t binfmt_misc binfmt_misc "$_binfmt" 2>/dev/null || return 1
   fi
   if [ -f "$_entry" ]; then
-    # An entry of an emulator that has since been replaced runs the old binary: renew it.
-    grep -q '^interpreter /usr/bin/qemu-i386-static$' "$_entry" || return 1
+    grep -q '^interpreter /usr/bin/qemu-i386-static$' "$_entry" || return 1  # someone else's
+    if [ "${1:-}" != renew ]; then
+      head -n 1 "$_entry" | grep -qx enabled || _x86_as_root sh -c "echo 1 > $_entry"
+      return 0
+    fi
     _x86_as_root sh -c "echo -1 > $_entry"
   fi
   local magic='\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00'
