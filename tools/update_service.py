@@ -11,7 +11,9 @@ standard output. It answers
   anything else                 with 404.
 
 --mode makes the update request go wrong on purpose (see --help); --delay-reply and
---delay-archive hold an answer back for a while. The service answers at most
+--delay-archive hold an answer back for a while; --stall-archive-after sends only the start of
+an archive and then falls silent; --no-length streams an archive without Content-Length, and
+--reply-padding makes the update reply far longer than any real one. The service answers at most
 --max-requests requests and stops by itself once no request has come for --idle-timeout
 seconds. With --log it appends one JSON line per request it read (request line, path, query,
 headers, what it answered), so that a test can check what the setup sent.
@@ -49,6 +51,7 @@ MODES = {
     "empty-url": "MD5 followed by '||' (an empty URL field)",
     "error500": "status 500 with an HTML error page",
     "reset": "the request is read, then the connection is reset",
+    "stall": "the request is read, then nothing is sent until the client gives up (--stall-seconds)",
     "refuse": "print a port nothing listens on, and exit at once",
 }
 
@@ -65,15 +68,15 @@ def encode_reply(text, key_word=DEFAULT_KEY_WORD, check_start=DEFAULT_CHECK_STAR
     return body + reply_check(key_word, check_start)
 
 
-def reply_for_mode(mode, md5, url, key_word, check_start, mask, text=None):
-    """(status, content type, body bytes, close with a reset) for the update request."""
+def reply_for_mode(mode, md5, url, key_word, check_start, mask, text=None, padding=0):
+    """(status, content type, body bytes, close without an answer) for the update request."""
     if mode == "empty":
         return 200, "text/html", b"", False
     if mode == "error500":
         page = b"<html><head><title>500 Internal Server Error</title></head>" \
                b"<body><h1>Internal Server Error</h1></body></html>"
         return 500, "text/html", page, False
-    if mode == "reset":
+    if mode in ("reset", "stall"):
         return 0, "", b"", True
     if text is None:
         if mode == "one-field":
@@ -82,6 +85,8 @@ def reply_for_mode(mode, md5, url, key_word, check_start, mask, text=None):
             text = md5 + "||"
         else:
             text = md5 + "|" + url
+        if padding:
+            text += "|" + "x" * padding  # a third field, which the setup ignores
     reply = encode_reply(text, key_word, check_start, mask)
     if mode == "bad-check":
         last = reply[-1]
@@ -161,7 +166,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if parsed.path == UPDATE_PATH:
             o = server.options
             status, ctype, body, reset = reply_for_mode(o.mode, o.md5, server.archive_url(), o.key_word,
-                                                        o.check_start, o.mask, o.text)
+                                                        o.check_start, o.mask, o.text, o.reply_padding)
             entry["answer"] = "update-reply:" + o.mode
         elif parsed.path.startswith(ARCHIVE_PREFIX):
             name = urllib.parse.unquote(parsed.path[len(ARCHIVE_PREFIX):])
@@ -174,8 +179,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 status, ctype, body = 404, "text/html", b"<html><body>404 Not Found</body></html>"
                 entry["answer"] = "404"
             else:
-                with open(path, "rb") as f:
-                    body = f.read()
+                body = path  # streamed from the file below, never read whole
                 status, ctype = 200, "application/zip"
                 entry["answer"] = "archive:" + name
         else:
@@ -188,19 +192,58 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if delay > 0:
             # Holds the client in its request, so the stage it shows meanwhile can be seen.
             time.sleep(delay)
+        if reset and server.options.mode == "stall" and parsed.path == UPDATE_PATH:
+            self.stall()
+            return
         if reset:
             # RST instead of FIN: linger on, with no time to linger.
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             self.connection.close()
             self.close_connection = True
             return
+        streamed = isinstance(body, str)
+        length = os.path.getsize(body) if streamed else len(body)
         self.send_response(status)
         self.send_header("Content-Type", ctype)
-        self.send_header("Content-Length", str(len(body)))
+        if not (streamed and server.options.no_length):
+            self.send_header("Content-Length", str(length))
         self.send_header("Connection", "close")
         self.end_headers()
-        if not head:
+        if head:
+            return
+        if not streamed:
             self.wfile.write(body)
+            return
+        limit = server.options.stall_archive_after
+        with open(body, "rb") as f:
+            sent = 0
+            while limit is None or sent < limit:
+                piece = f.read(min(1 << 20, (limit - sent) if limit is not None else 1 << 20))
+                if not piece:
+                    break
+                try:
+                    self.wfile.write(piece)
+                except OSError:  # the client went away
+                    return
+                sent += len(piece)
+        if limit is not None:
+            self.wfile.flush()
+            self.stall()
+
+    def stall(self):
+        """Sends nothing more until the client closes its side or --stall-seconds pass."""
+        self.close_connection = True
+        connection = self.connection
+        connection.settimeout(0.2)
+        deadline = time.monotonic() + self.server.options.stall_seconds
+        while time.monotonic() < deadline:
+            try:
+                if not connection.recv(4096):
+                    return  # the client gave up
+            except socket.timeout:
+                continue
+            except OSError:
+                return
 
 
 def free_port():
@@ -235,6 +278,14 @@ def parse_args(argv):
                    help="wait this long before answering the update request (default 0)")
     p.add_argument("--delay-archive", type=float, default=0.0, metavar="SECONDS",
                    help="wait this long before answering an archive download (default 0)")
+    p.add_argument("--stall-seconds", type=float, default=120.0, metavar="SECONDS",
+                   help="how long a stalled answer holds the connection at most (default %(default)s)")
+    p.add_argument("--stall-archive-after", type=int, default=None, metavar="BYTES",
+                   help="send only this many bytes of an archive, then fall silent")
+    p.add_argument("--no-length", action="store_true",
+                   help="stream archives without Content-Length: they end where the connection closes")
+    p.add_argument("--reply-padding", type=int, default=0, metavar="CHARS",
+                   help="append a third field of this many characters to the update reply")
     p.add_argument("--key-word", default=DEFAULT_KEY_WORD, help="the build's update key word (default %(default)s)")
     p.add_argument("--check-start", type=int, default=DEFAULT_CHECK_START,
                    help="1-based start of the check in the key word's MD5 text (default %(default)s)")

@@ -11,6 +11,7 @@
 #include "installer/support/delay.h"
 #include "installer/support/delete_by_mask.h"
 #include "installer/support/protected_folders.h"
+#include "installer/update_staging.h"
 #include "runtime/registry_commands.h"
 #include "runtime/window.h"
 
@@ -69,6 +70,8 @@ void OnInstallClicked() {
   PauseOneSecond();
   static const char* const kOldFileMasks[] = {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"};
   for (const char* mask : kOldFileMasks) DeleteFilesByMask(g_installDir, mask);
+  // An update abandoned by a close may have left its staging folder (gengxin.zip went above).
+  RemoveUpdateStaging(g_installDir);
 
   if (!IsExistingDirectory(ReadPathBox())) {
     RefuseFolder();

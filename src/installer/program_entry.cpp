@@ -6,6 +6,7 @@
 #include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
 #include "installer/support/registry_access.h"
+#include "installer/update_staging.h"
 #include "runtime/exit.h"
 #include "runtime/files.h"
 
@@ -14,6 +15,9 @@ RegistryAccess* g_registry = nullptr;
 HANDLE g_registryThread = nullptr;
 
 namespace {
+
+// The uninstall entry is a handful of registry writes; this is ample.
+constexpr DWORD kRegistryThreadWait = 10000;
 
 const RtRoutineBinding kSetupWindowRoutines[] = {
     {"OnSetupWindowCreated", [](std::int32_t, std::int32_t) { OnSetupWindowCreated(); }},
@@ -63,4 +67,10 @@ void OnProgramExit() {
 void OnSetupWindowDestroying() {
   if (g_installDir.empty()) return;  // no install was started in this run
   RtDeleteFile(g_installDir + "\\piugins.zip");
+  // A close while the update thread waited for the network abandons the update: no step of it
+  // runs any more (the window's destruction waited for one that had begun), and what it left
+  // goes. The uninstall entry, written beside it, is let finish first.
+  RtDeleteFile(g_installDir + "\\gengxin.zip");
+  RemoveUpdateStaging(g_installDir);
+  WaitForRegistryThread(kRegistryThreadWait);
 }

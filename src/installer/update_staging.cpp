@@ -6,7 +6,6 @@
 
 #include "installer/support/delete_by_mask.h"
 #include "installer/support/md5.h"
-#include "runtime/files.h"
 #include "runtime/handles.h"
 #include "runtime/zip.h"
 
@@ -75,8 +74,8 @@ bool MoveTree(const Text& staged, const Text& target) {
 
 Text UpdateStagingFolder(const Text& installDir) { return installDir + "\\gengxin.staging"; }
 
-bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                         const Text& expectedDigest) {
+bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
+                 const Text& expectedDigest) {
   if (installDir.empty() || expectedDigest.empty()) return false;
   const Text staging = UpdateStagingFolder(installDir);
   RemoveUpdateStaging(installDir);
@@ -85,12 +84,21 @@ bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, con
   const Text stagedPackage = staging + "\\plnrapp.epk";
   const DWORD packageAttributes = ::GetFileAttributesA(stagedPackage.c_str());
   if (packageAttributes == kNoAttributes || (packageAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-  const Text stagedDigest = Md5Hex(RtReadFile(stagedPackage), true);
-  if (stagedDigest.empty() || stagedDigest != expectedDigest) return false;
+  const Text stagedDigest = Md5HexOfFile(stagedPackage, true);
+  return !stagedDigest.empty() && stagedDigest == expectedDigest;
+}
 
+void ApplyStagedUpdate(const Text& installDir) {
+  if (installDir.empty()) return;
   const Text installFolder =
       TextEndsWith(installDir, "\\") ? TextLeft(installDir, static_cast<int>(installDir.size()) - 1) : installDir;
-  MoveTree(staging, installFolder);
+  MoveTree(UpdateStagingFolder(installDir), installFolder);
+}
+
+bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
+                         const Text& expectedDigest) {
+  if (!StageUpdate(zipComponent, archivePath, installDir, expectedDigest)) return false;
+  ApplyStagedUpdate(installDir);
   return true;
 }
 

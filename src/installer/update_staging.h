@@ -10,12 +10,20 @@
 // installDir + "\gengxin.staging", without a final "\".
 Text UpdateStagingFolder(const Text& installDir);
 
-// Empties the staging folder, extracts the archive into it with the ZIP component and, when the
-// extraction dealt with every entry and the staged "plnrapp.epk" exists and its upper-case MD5
-// equals `expectedDigest`, moves every staged file over its namesake in the install folder,
-// keeping sub-folders (read-only targets are replaced too; one held open by a program stays as
-// it is while the others are replaced). True when the archive passed and its files were moved.
-// The staging folder stays behind either way; RemoveUpdateStaging removes it.
+// Empties the staging folder and extracts the archive into it with the ZIP component. True when
+// the extraction dealt with every entry and the staged "plnrapp.epk" exists and its upper-case
+// MD5 (read in pieces, whatever its size) equals `expectedDigest`: the staged files may then be
+// applied. The staging folder stays behind either way; RemoveUpdateStaging removes it.
+bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
+                 const Text& expectedDigest);
+
+// Moves every staged file over its namesake in the install folder, keeping sub-folders
+// (read-only targets are replaced too; one held open by a program stays as it is while the
+// others are replaced). A local step, short next to the download and the extraction before it.
+void ApplyStagedUpdate(const Text& installDir);
+
+// StageUpdate, then ApplyStagedUpdate when it passed. True when the archive passed and its files
+// were moved.
 bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
                          const Text& expectedDigest);
 

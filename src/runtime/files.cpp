@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "runtime/handles.h"
 
@@ -32,7 +33,13 @@ Bytes RtReadFile(const Text& path) {
       static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
     return Bytes();
   }
-  Bytes bytes(static_cast<std::size_t>(size.QuadPart));
+  // A file larger than the memory the process can get reads as unreadable, not as its end.
+  Bytes bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  } catch (const std::bad_alloc&) {
+    return Bytes();
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));

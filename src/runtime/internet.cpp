@@ -1,12 +1,14 @@
 #include "runtime/internet.h"
 
+#include <algorithm>
+
 #include "runtime/handles.h"
 
 namespace {
 
 const char kAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 const char kAcceptHeader[] = "Accept: */*";
-constexpr DWORD kReadPiece = 8 * 1024;
+constexpr DWORD kReadPiece = 64 * 1024;
 
 struct UrlParts {
   bool secure = false;
@@ -38,36 +40,80 @@ bool CrackHttpUrl(const Text& url, UrlParts* parts) {
   return true;
 }
 
-}  // namespace
-
-Bytes HttpReadFile(const Text& url) {
+// The GET of both readers, piece by piece into `take`, which answers false to stop. 1 when the
+// body arrived whole, 0 when a read failed or `take` stopped it, -1 when no answer came.
+int ReadUrl(const Text& url, const std::function<bool(const unsigned char*, DWORD)>& take) {
   // The fragment belongs to the reader of the page, never to the request.
   const int hash = TextFind(url, "#");
   const Text address = hash == -1 ? url : TextLeft(url, hash - 1);
   UrlParts parts;
-  if (address.empty() || !CrackHttpUrl(address, &parts)) return Bytes();
+  if (address.empty() || !CrackHttpUrl(address, &parts)) return -1;
 
   // Declared outermost first, so they close request, connection, internet.
   UniqueInternetHandle internet(InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-  if (!internet) return Bytes();
+  if (!internet) return -1;
+  SetHttpTimeouts(internet.Get());
   UniqueInternetHandle connection(InternetConnectA(internet.Get(), parts.host.c_str(), parts.port, nullptr,
                                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return Bytes();
+  if (!connection) return -1;
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
   UniqueInternetHandle request(HttpOpenRequestA(connection.Get(), "GET", parts.object.c_str(), "HTTP/1.0",
                                                 nullptr, nullptr, flags, 0));
-  if (!request) return Bytes();
+  if (!request) return -1;
+  SetHttpTimeouts(request.Get());
   if (!HttpSendRequestA(request.Get(), kAcceptHeader, static_cast<DWORD>(sizeof kAcceptHeader - 1), nullptr, 0)) {
-    return Bytes();
+    return -1;
   }
 
-  Bytes body;
-  unsigned char piece[kReadPiece];
+  // A read waits until it has all it asked for, so it asks only for what has arrived: a service
+  // that falls silent half-way then costs no byte that came before.
+  Bytes piece(kReadPiece);
   for (;;) {
+    DWORD available = 0;
+    if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0)) return 0;
+    if (available == 0) return 1;
     DWORD got = 0;
-    if (!InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
-    body.insert(body.end(), piece, piece + got);
+    if (!InternetReadFile(request.Get(), piece.data(), std::min<DWORD>(available, kReadPiece), &got)) return 0;
+    if (got == 0) return 1;
+    if (!take(piece.data(), got)) return 0;
   }
+}
+
+// Makes the file anew: what bears its name goes first (a read-only file too), and the new one
+// is created only where nothing is, so nothing that stood there is ever written into.
+UniqueFileHandle CreateFileAnew(const Text& path) {
+  if (!::DeleteFileA(path.c_str()) && ::GetLastError() == ERROR_ACCESS_DENIED) {
+    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileA(path.c_str());
+  }
+  return UniqueFileHandle(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+void SetHttpTimeouts(HINTERNET handle) {
+  DWORD timeout = kHttpTimeoutMilliseconds;
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+    InternetSetOptionA(handle, option, &timeout, sizeof timeout);
+  }
+}
+
+Bytes HttpReadFile(const Text& url) {
+  Bytes body;
+  ReadUrl(url, [&body](const unsigned char* data, DWORD size) { return BytesAppend(body, data, size); });
   return body;
+}
+
+int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing) {
+  if (path.empty()) return -1;
+  UniqueFileHandle file = CreateFileAnew(path);
+  if (!file) return -1;
+  if (!keepGoing()) return 0;
+  const int outcome = ReadUrl(url, [&](const unsigned char* data, DWORD size) {
+    DWORD written = 0;
+    return ::WriteFile(file.Get(), data, size, &written, nullptr) && written == size && keepGoing();
+  });
+  return outcome == 1 ? 1 : 0;
 }

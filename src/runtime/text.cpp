@@ -1,6 +1,8 @@
 #include "runtime/text.h"
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -194,3 +196,16 @@ Text BytesToText(const Bytes& bytes) {
 }
 
 Bytes TextToBytes(const Text& text) { return Bytes(text.begin(), text.end()); }
+
+bool BytesAppend(Bytes& bytes, const unsigned char* data, std::size_t count) {
+  // The run time's one catch: the vector's growth reports a failed allocation by throwing, and
+  // its strong guarantee leaves the bytes as they were.
+  try {
+    bytes.insert(bytes.end(), data, data + count);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+}

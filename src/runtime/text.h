@@ -101,3 +101,6 @@ Text IntToText(std::int64_t value);
 Text BytesToText(const Bytes& bytes);
 // The text's bytes, without a terminator.
 Bytes TextToBytes(const Text& text);
+// Appends `count` bytes. False, with the bytes as they were, when no more memory can be had:
+// a body of any size that an answer brings must not end the process.
+bool BytesAppend(Bytes& bytes, const unsigned char* data, std::size_t count);

@@ -64,6 +64,8 @@ class LoadedWindow : public skin::WindowEvents {
   std::atomic<bool> alive{false};
   bool deferClose = false;    // under Rt().lock
   bool closePending = false;  // under Rt().lock
+  std::mutex work;            // held by a worker's RtWindowWork, and by the destruction to begin
+  bool goingAway = false;     // under work
 
   int IndexOf(RtControlId control) const {
     for (std::size_t i = 0; i < controls.size(); ++i)
@@ -95,6 +97,11 @@ class LoadedWindow : public skin::WindowEvents {
   }
 
   void Destroying() override {
+    {
+      // Waits for a worker's step that has begun; no step begins after this.
+      std::lock_guard<std::mutex> guard(work);
+      goingAway = true;
+    }
     if (destroying && !EventsStopped()) destroying(0, 0);
   }
 
@@ -505,6 +512,22 @@ void RtDeferClose(RtWindowId window, bool defer) {
   }
   // Carried out by the UI thread when it next looks at its messages.
   if (closeNow && loaded->alive) loaded->kit->RequestClose();
+}
+
+RtWindowWork::RtWindowWork(RtWindowId window) {
+  LoadedWindow* loaded = FindWindowRecord(window);
+  if (!loaded) return;
+  loaded->work.lock();
+  if (loaded->goingAway || !loaded->alive || EventsStopped()) {
+    loaded->work.unlock();
+    return;
+  }
+  window_ = loaded;
+  granted_ = true;
+}
+
+RtWindowWork::~RtWindowWork() {
+  if (granted_) static_cast<LoadedWindow*>(window_)->work.unlock();
 }
 
 void* RtWindowHandle(RtWindowId window) {

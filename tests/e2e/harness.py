@@ -186,6 +186,12 @@ class Session:
         """Starts setup.exe (default: the build tree's) with no command line."""
         return self.start(exe or os.path.join(self.build, "setup.exe"), cwd=cwd)
 
+    def unmanaged_windows(self):
+        """Makes Wine show the prefix's windows as windows no window manager looks after. There
+        is no window manager on these displays, and Wine otherwise waits two seconds for one to
+        withdraw each window it hides: tests that time a close would measure that wait."""
+        self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f")
+
     def reg_query(self, key, value=None):
         """The data of one registry value as text (None when the key or value is missing).
         `value=None` asks for the key's default value. `wine reg query` prints GBK."""

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "common/loopback_http_server.h"
+#include "common/scratch_folder.h"
+#include "runtime/files.h"
 #include "runtime/handles.h"
 
 namespace {
@@ -130,6 +132,87 @@ TEST(HttpReadFile, AServerThatClosesWithoutAnsweringGivesEmptyBytes) {
   ASSERT_TRUE(server.Listening());
 
   EXPECT_TRUE(HttpReadFile(server.Url("/silent.zip")).empty());
+}
+
+// A service that accepts and then says nothing, or falls silent half-way through the body, is
+// given up once nothing has come for the library's timeout, with what arrived.
+TEST(HttpReadFile, AServiceThatFallsSilentIsGivenUpAfterTheTimeout) {
+  ScriptedResponse halfway = ScriptedResponse::Ok(Text(4000, 'h'));
+  halfway.bodyBytesBeforeClose = 1500;
+  halfway.stallMilliseconds = 60000;
+  struct Case { const char* what; ScriptedResponse response; std::size_t arrived; };
+  const Case cases[] = {{"no answer", ScriptedResponse::Silent(60000), 0}, {"half a body", halfway, 1500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackHttpServer server({c.response});
+    ASSERT_TRUE(server.Listening());
+    const DWORD start = ::GetTickCount();
+
+    Bytes body = HttpReadFile(server.Url("/stalled.zip"));
+
+    const DWORD waited = ::GetTickCount() - start;
+    EXPECT_EQ(body.size(), c.arrived);
+    EXPECT_GE(waited, kHttpTimeoutMilliseconds - 1000);
+    EXPECT_LT(waited, kHttpTimeoutMilliseconds + 8000);
+  }
+}
+
+Bytes Varied(std::size_t size) {
+  Bytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>((i * 31u) % 253u);
+  return bytes;
+}
+
+TEST(HttpDownloadFile, WritesTheBodyIntoANewFileInPlaceOfWhatBoreTheName) {
+  ScratchFolder folder("download");
+  const Text path = folder / "update.zip";
+  ASSERT_TRUE(WriteWholeFile(path, Bytes(700000, 'o')));
+  ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  const Bytes body = Varied(300001);
+  ScriptedResponse response = ScriptedResponse::Ok(Text(body.begin(), body.end()));
+  response.announceLength = false;
+  LoopbackHttpServer server({response});
+  ASSERT_TRUE(server.Listening());
+
+  EXPECT_EQ(HttpDownloadFile(server.Url("/update.zip"), path, [] { return true; }), 1);
+
+  EXPECT_TRUE(RtReadFile(path) == body);
+  EXPECT_EQ(server.Requests().at(0).requestLine, "GET /update.zip HTTP/1.0");
+}
+
+// The setup's window asks between pieces whether to go on; a close deletes the file meanwhile.
+TEST(HttpDownloadFile, StopsWhenToldAndLetsTheFileBeDeletedMeanwhile) {
+  ScratchFolder folder("download-stop");
+  const Text path = folder / "update.zip";
+  const Bytes body = Varied(4 << 20);
+  LoopbackHttpServer server({ScriptedResponse::Ok(Text(body.begin(), body.end()))});
+  ASSERT_TRUE(server.Listening());
+  int asked = 0;
+  bool deleted = false;
+
+  const int outcome = HttpDownloadFile(server.Url("/update.zip"), path, [&] {
+    if (++asked < 3) return true;
+    deleted = ::DeleteFileA(path.c_str()) != FALSE;
+    return false;
+  });
+
+  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(deleted);
+  EXPECT_FALSE(FileExistsAt(path));
+}
+
+TEST(HttpDownloadFile, AFailedRequestLeavesAnEmptyFileAndNoFileNoDownload) {
+  ScratchFolder folder("download-fail");
+  const Text closedPort = "http://127.0.0.1:" + IntToText(UnusedLoopbackPort()) + "/update.zip";
+  ASSERT_TRUE(WriteWholeFile(folder / "update.zip", Bytes(10, 'o')));
+
+  EXPECT_EQ(HttpDownloadFile(closedPort, folder / "update.zip", [] { return true; }), 0);
+  EXPECT_TRUE(FileExistsAt(folder / "update.zip"));
+  EXPECT_TRUE(RtReadFile(folder / "update.zip").empty());
+
+  EXPECT_EQ(HttpDownloadFile(closedPort, folder / "missing\\update.zip", [] { return true; }), -1);
+  EXPECT_EQ(HttpDownloadFile(closedPort, "", [] { return true; }), -1);
 }
 
 }  // namespace

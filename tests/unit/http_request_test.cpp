@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/loopback_http_server.h"
+#include "runtime/internet.h"
 
 namespace {
 
@@ -270,6 +271,38 @@ TEST(HttpRequest, ReturnsTheWholeBodyWhateverTheStatus) {
     EXPECT_TRUE(AsText(body) == c.body) << c.status;
     EXPECT_EQ(TextLeft(responseHeaders, static_cast<int>(c.status.size())), c.status);
   }
+}
+
+TEST(HttpRequest, ABodyLongerThanTheGivenLimitCountsAsNone) {
+  constexpr std::size_t kLimit = 64 * 1024;
+  struct Case { std::size_t size; std::optional<std::size_t> limit; std::size_t kept; };
+  const Case cases[] = {{kLimit, kLimit, kLimit}, {kLimit + 1, kLimit, 0}, {5 * kLimit, kLimit, 0},
+                        {kLimit + 1, std::nullopt, kLimit + 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    ScriptedResponse response = ScriptedResponse::Ok(Text(c.size, 'r'));
+    response.announceLength = c.size % 2 == 0;  // announced or not, the bytes are counted
+    LoopbackHttpServer server({response});
+    ASSERT_TRUE(server.Listening());
+
+    Bytes body = HttpRequest(server.Url("/reply"), {}, {}, nullptr, nullptr, nullptr, nullptr, {}, nullptr, {},
+                             c.limit);
+
+    EXPECT_EQ(body.size(), c.kept);
+  }
+}
+
+// A service that takes the request and never answers is given up after the library's timeout.
+TEST(HttpRequest, AServiceThatNeverAnswersIsGivenUpAfterTheTimeout) {
+  LoopbackHttpServer server({ScriptedResponse::Silent(60000)});
+  ASSERT_TRUE(server.Listening());
+  const DWORD start = ::GetTickCount();
+
+  EXPECT_TRUE(HttpRequest(server.Url("/gengxin.php")).empty());
+
+  const DWORD waited = ::GetTickCount() - start;
+  EXPECT_GE(waited, kHttpTimeoutMilliseconds - 1000);
+  EXPECT_LT(waited, kHttpTimeoutMilliseconds + 8000);
 }
 
 TEST(HttpRequest, ReadsResponseHeadersLongerThanTheUsualBufferWhole) {

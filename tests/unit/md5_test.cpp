@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/scratch_folder.h"
+
 namespace {
 
 Bytes Of(const char* text) { return TextToBytes(text); }
@@ -55,6 +57,23 @@ TEST(HashHex, OtherAlgorithmsOfTheProvider) {
 
 TEST(HashHex, UnknownAlgorithmGivesEmptyText) {
   EXPECT_EQ(HashHex(Of("abc"), 0x12345678, 16), "");
+}
+
+// Read in pieces, the file gives the digest of its bytes; a missing file counts as empty bytes.
+TEST(Md5HexOfFile, IsTheDigestOfTheFilesBytes) {
+  ScratchFolder folder("md5-file");
+  Bytes bytes;
+  for (int i = 0; i < 3; ++i) {
+    const Bytes block = LargeBlock();
+    bytes.insert(bytes.end(), block.begin(), block.end());
+  }
+  bytes.insert(bytes.end(), 17, 'x');  // not a whole number of read pieces
+  ASSERT_TRUE(WriteWholeFile(folder / "package.epk", bytes));
+
+  EXPECT_EQ(Md5HexOfFile(folder / "package.epk", true), Md5Hex(bytes, true));
+  EXPECT_EQ(Md5HexOfFile(folder / "package.epk"), Md5Hex(bytes));
+  EXPECT_EQ(Md5HexOfFile(folder / "missing.epk", true), "D41D8CD98F00B204E9800998ECF8427E");
+  EXPECT_EQ(Md5HexOfFile("", true), "D41D8CD98F00B204E9800998ECF8427E");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "installer/support/cookies.h"
 #include "installer/support/url_text.h"
 #include "runtime/handles.h"
+#include "runtime/internet.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ Text CollectCookies(const Text& headers) {
 
 Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::optional<Text> postText,
                   Text* cookies, Text* receivedCookies, Text* extraHeaders, Text* responseHeaders,
-                  std::optional<bool> noRedirect, Bytes* postBytes, std::optional<Text> proxy) {
+                  std::optional<bool> noRedirect, Bytes* postBytes, std::optional<Text> proxy,
+                  std::optional<std::size_t> maxBody) {
   // An omitted in-out or out parameter is a variable of our own that takes the writes.
   Text droppedReceived, droppedHeaders, droppedResponse;
   Bytes droppedPost;
@@ -112,6 +114,7 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
     internet.Reset(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyText.c_str(), "", 0));
   }
   if (!internet) return Bytes();
+  SetHttpTimeouts(internet.Get());
 
   // A port that does not fit in 16 bits would be cut to another one: no connection instead.
   const std::int32_t port = UrlPort(url);
@@ -126,6 +129,7 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
   flags |= secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
   request.Reset(HttpOpenRequestA(connection.Get(), verb, UrlPath(url).c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
   if (!request) return Bytes();
+  SetHttpTimeouts(request.Get());
 
   ComposeHeaders(headers, url, sentCookies);
   const DWORD headerLength = static_cast<DWORD>(headers.size());
@@ -142,7 +146,11 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
   for (;;) {
     DWORD got = 0;
     if (!InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
-    result.insert(result.end(), piece, piece + got);
+    if (maxBody && result.size() + got > *maxBody) {
+      result.clear();
+      break;
+    }
+    if (!BytesAppend(result, piece, got)) break;  // as far as memory allows, like a broken read
   }
 
   response = QueryRawHeaders(request.Get());

@@ -22,10 +22,14 @@
 //                    empty when no response arrived.
 //   postBytes        in-out: the body of a POST or HEAD; an empty one receives postText's bytes.
 // noRedirect: redirections are not followed. proxy: a proxy server, direct access when empty.
+// maxBody: a body longer than this many bytes counts as none (empty bytes); without it the
+// body's length is not limited.
 //
 // Empty bytes, with no parameter written, when the internet handle, the connection or the
-// request cannot be opened; empty bytes when no body arrives.
+// request cannot be opened; empty bytes when no body arrives. A service that stays silent for
+// longer than the internet library's timeouts counts as one that sent nothing more.
 Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method = {}, std::optional<Text> postText = {},
                   Text* cookies = nullptr, Text* receivedCookies = nullptr, Text* extraHeaders = nullptr,
                   Text* responseHeaders = nullptr, std::optional<bool> noRedirect = {},
-                  Bytes* postBytes = nullptr, std::optional<Text> proxy = {});
+                  Bytes* postBytes = nullptr, std::optional<Text> proxy = {},
+                  std::optional<std::size_t> maxBody = {});

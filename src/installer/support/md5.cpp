@@ -10,6 +10,7 @@ namespace {
 // No CryptoAPI hash is longer than 64 bytes (SHA-512), so a larger digest length never needs a
 // larger buffer; capping it keeps an absurd length from asking for gigabytes.
 constexpr std::int32_t kLongestDigest = 64;
+constexpr std::size_t kFilePiece = 256 * 1024;
 
 // The owners take a handle only from a call that succeeded, so a failed call's leftover in the
 // out-parameter is never released.
@@ -32,39 +33,77 @@ bool CreateHash(const UniqueCryptProv& context, ALG_ID algorithm, UniqueCryptHas
   return true;
 }
 
+// One digest over bytes that may come in pieces. The hash is destroyed before its context is
+// released (member order).
+class Digest {
+ public:
+  explicit Digest(ALG_ID algorithm) : ok_(AcquireContext(context_) && CreateHash(context_, algorithm, hash_)) {}
+
+  bool Add(const BYTE* bytes, DWORD count) {
+    static const BYTE kNoBytes = 0;
+    ok_ = ok_ && CryptHashData(hash_.Get(), count ? bytes : &kNoBytes, count, 0);
+    return ok_;
+  }
+
+  // The digest in upper-case hex, at most `digestLength` bytes of it; empty on any failure.
+  Text Hex(std::int32_t digestLength) {
+    if (!ok_ || digestLength <= 0) return Text();
+    std::vector<BYTE> digest(static_cast<std::size_t>(std::min(digestLength, kLongestDigest)), 0);
+    DWORD length = static_cast<DWORD>(digest.size());
+    if (!CryptGetHashParam(hash_.Get(), HP_HASHVAL, digest.data(), &length, 0)) return Text();
+    length = std::min<DWORD>(length, static_cast<DWORD>(digest.size()));
+
+    static const char kDigits[] = "0123456789ABCDEF";
+    Text out;
+    out.reserve(2 * length);
+    for (DWORD i = 0; i < length; ++i) {
+      out += kDigits[digest[i] >> 4];
+      out += kDigits[digest[i] & 15];
+    }
+    return out;
+  }
+
+ private:
+  UniqueCryptProv context_;
+  UniqueCryptHash hash_;
+  bool ok_;
+};
+
+Text Md5Text(Text upperDigest, std::optional<bool> keepUpper, std::optional<bool> middle16) {
+  if (!keepUpper.value_or(false)) upperDigest = TextToLower(upperDigest);
+  if (middle16.value_or(false)) return TextMid(upperDigest, 9, 16);
+  return upperDigest;
+}
+
+// The file's bytes into the digest, piece by piece; false when the file cannot be read whole.
+bool AddFile(Digest& digest, const Text& path) {
+  UniqueFileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) return false;
+  std::vector<BYTE> piece(kFilePiece);
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &read, nullptr)) return false;
+    if (read == 0) return true;
+    if (!digest.Add(piece.data(), read)) return true;  // the digest reports its own failure
+  }
+}
+
 }  // namespace
 
 Text HashHex(const Bytes& data, ALG_ID algorithm, std::int32_t digestLength) {
   if (digestLength <= 0) return Text();
-
-  // Declared in this order so that the hash is destroyed before its context is released.
-  UniqueCryptProv context;
-  if (!AcquireContext(context)) return Text();
-  UniqueCryptHash hash;
-  if (!CreateHash(context, algorithm, hash)) return Text();
-
-  static const BYTE kNoBytes = 0;
-  const BYTE* bytes = data.empty() ? &kNoBytes : data.data();
-  if (!CryptHashData(hash.Get(), bytes, static_cast<DWORD>(data.size()), 0)) return Text();
-
-  std::vector<BYTE> digest(static_cast<std::size_t>(std::min(digestLength, kLongestDigest)), 0);
-  DWORD length = static_cast<DWORD>(digest.size());
-  if (!CryptGetHashParam(hash.Get(), HP_HASHVAL, digest.data(), &length, 0)) return Text();
-  length = std::min<DWORD>(length, static_cast<DWORD>(digest.size()));
-
-  static const char kDigits[] = "0123456789ABCDEF";
-  Text out;
-  out.reserve(2 * length);
-  for (DWORD i = 0; i < length; ++i) {
-    out += kDigits[digest[i] >> 4];
-    out += kDigits[digest[i] & 15];
-  }
-  return out;
+  Digest digest(algorithm);
+  digest.Add(data.data(), static_cast<DWORD>(data.size()));
+  return digest.Hex(digestLength);
 }
 
 Text Md5Hex(const Bytes& data, std::optional<bool> keepUpper, std::optional<bool> middle16) {
-  Text digest = HashHex(data, CALG_MD5, 16);
-  if (!keepUpper.value_or(false)) digest = TextToLower(digest);
-  if (middle16.value_or(false)) return TextMid(digest, 9, 16);
-  return digest;
+  return Md5Text(HashHex(data, CALG_MD5, 16), keepUpper, middle16);
+}
+
+Text Md5HexOfFile(const Text& path, std::optional<bool> keepUpper) {
+  Digest digest(CALG_MD5);
+  if (path.empty() || !AddFile(digest, path)) return Md5Hex(Bytes(), keepUpper);
+  return Md5Text(digest.Hex(16), keepUpper, std::nullopt);
 }

@@ -1,4 +1,4 @@
-// Digests of bytes as hex text, through the CryptoAPI.
+// Digests of bytes and files as hex text, through the CryptoAPI.
 #pragma once
 
 #include <windows.h>
@@ -18,3 +18,7 @@ Text HashHex(const Bytes& data, ALG_ID algorithm, std::int32_t digestLength);
 // The MD5 of `data` as 32 hex digits, lower-case unless keepUpper is true; with middle16 true
 // only digits 9 to 24. The empty text when hashing fails.
 Text Md5Hex(const Bytes& data, std::optional<bool> keepUpper = {}, std::optional<bool> middle16 = {});
+
+// Md5Hex of the file's bytes, read in pieces so that memory stays flat whatever its size. A
+// missing or unreadable file counts as empty bytes, as RtReadFile reads it.
+Text Md5HexOfFile(const Text& path, std::optional<bool> keepUpper = {});

@@ -107,6 +107,19 @@ void CloseGracefully(Socket& s, StopTest stopping) {
   s.Reset();
 }
 
+// Holds the connection with nothing sent until the time is up, the client closes its side or
+// the server stops; what the client sends meanwhile is read and dropped.
+template <typename StopTest>
+void Stall(SOCKET s, unsigned milliseconds, StopTest stopping) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+  char sink[4096];
+  while (Clock::now() < deadline && !stopping()) {
+    int ready = PollReadable(s);
+    if (ready < 0) return;
+    if (ready > 0 && recv(s, sink, sizeof sink, 0) <= 0) return;
+  }
+}
+
 }  // namespace
 
 ScriptedResponse ScriptedResponse::Ok(const Text& body, std::vector<Text> headerLines) {
@@ -125,6 +138,13 @@ ScriptedResponse ScriptedResponse::Status(const Text& statusLine, const Text& bo
 ScriptedResponse ScriptedResponse::NoAnswer() {
   ScriptedResponse response;
   response.closeWithoutAnswer = true;
+  return response;
+}
+
+ScriptedResponse ScriptedResponse::Silent(unsigned milliseconds) {
+  ScriptedResponse response;
+  response.closeWithoutAnswer = true;
+  response.stallMilliseconds = milliseconds;
   return response;
 }
 
@@ -256,6 +276,7 @@ void LoopbackHttpServer::Serve(std::uintptr_t listenerSocket) {
     }
     const ScriptedResponse& response = script_[next++];
     if (!response.closeWithoutAnswer) answer(connection.Get(), response);
+    Stall(connection.Get(), response.stallMilliseconds, [this] { return Stopping(); });
     CloseGracefully(connection, [this] { return Stopping(); });
     {
       std::lock_guard<std::mutex> lock(mutex_);

@@ -39,11 +39,16 @@ struct ScriptedResponse {
   bool closeWithoutAnswer = false;
   // Sends the status line, the headers and only this many bytes of the body, then closes.
   std::optional<std::size_t> bodyBytesBeforeClose;
+  // Before closing, holds the connection this long with nothing more sent, as a service that
+  // stopped answering does; ends early when the client closes its side.
+  unsigned stallMilliseconds = 0;
 
   static ScriptedResponse Ok(const Text& body, std::vector<Text> headerLines = {});
   static ScriptedResponse Status(const Text& statusLine, const Text& body,
                                  std::vector<Text> headerLines = {});
   static ScriptedResponse NoAnswer();
+  // Reads the request, then sends nothing for that long.
+  static ScriptedResponse Silent(unsigned milliseconds);
 };
 
 struct RecordedRequest {

@@ -1,0 +1,140 @@
+"""An update service that stops answering, or answers far more than any real one: the window
+still closes at once and the install stays whole, a silent service is given up after the
+network timeout, and an oversized reply counts as none. Also: a setup started from another
+current folder still gives the launcher its own folder.
+"""
+
+import contextlib
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import install_steps as steps  # noqa: E402
+from test_update import INSTALL, NEW_PACKAGE, SETUP_DIR  # noqa: E402
+from update_support import (  # noqa: E402
+    PACKAGE, UpdateService, assert_leftovers_gone, carried_files, folder_files, make_archive,
+    md5_upper, press_try_now, setup_asking, start_install, wait_finished)
+
+# How long the setup waits for a silent service (the internet library's timeout), and what the
+# steps around it add at most: a pause or two, the finish, and the load of a busy test machine.
+NETWORK_TIMEOUT = 10
+SLACK = 20
+
+
+def expect_whole_install(s, install_dir):
+    """The carried files, the uninstall entry and the shortcuts are there; no archive, no
+    staging folder."""
+    carried = carried_files(s.build)
+    files = folder_files(install_dir)
+    assert files == carried, sorted(k for k in set(files) | set(carried) if files.get(k) != carried.get(k))
+    assert_leftovers_gone(install_dir)
+    steps.expect_uninstall_entry(s, INSTALL)
+    steps.expect_shortcuts(s, INSTALL)
+
+
+@contextlib.contextmanager
+def install_against(name, service_args, archive=None):
+    """A session whose setup asks a stand-in started with these arguments (and, given entries,
+    an update archive of them), with the install under way: yields (session, service, app)."""
+    with steps.session(name) as s:
+        s.unmanaged_windows()  # a close is timed: no wait for a window manager that is not there
+        args = list(service_args)
+        if archive is not None:
+            args += ["--archive", "gengxin.zip=" + make_archive(os.path.join(s.dir, "update.zip"), archive)]
+        with UpdateService(s.dir, *args) as service:
+            setup_exe, _ = setup_asking(s, service.port)
+            yield s, service, start_install(s, setup_exe, INSTALL)
+
+
+def close_while_waiting(name, service_args, waiting_for, archive=None):
+    """Installs against a service that falls silent, closes the window once the setup waits for
+    it, and checks that the process ends within 2 seconds with code 0 and a whole install."""
+    with install_against(name, service_args, archive) as (s, service, app):
+        requests = service.wait_requests(waiting_for, timeout=90)
+        assert requests[-1]["answer"].startswith(("update-reply:stall", "archive:")), requests
+        time.sleep(1.5)  # well inside the wait for the service
+        clicked = time.time()
+        steps.press(app, steps.CLOSE_BUTTON)
+        code = app.wait_exit(30)
+        took = time.time() - clicked
+        assert code == 0, code
+        assert took < 2.0, "the setup took %.1f s to end after the close" % took
+        expect_whole_install(s, steps.linux_path(s, INSTALL))
+        assert steps.no_fatal_box(s)
+
+
+def finish_despite(name, service_args, archive=None):
+    """Installs against a service that falls silent and waits: the setup gives it up after the
+    network timeout and finishes as for an unreachable service, with nothing of the update."""
+    with install_against(name, service_args, archive) as (s, service, app):
+        service.wait_requests(1, timeout=90)
+        started = time.time()
+        install_dir = steps.linux_path(s, INSTALL)
+        wait_finished(s, app, install_dir, timeout=NETWORK_TIMEOUT + SLACK + (5 if archive else 0))
+        print("finished %.1f s after the update request" % (time.time() - started))
+        expect_whole_install(s, install_dir)
+        assert steps.close_window(app) == 0
+
+
+def stalled_archive_args():
+    return ["--md5", md5_upper(NEW_PACKAGE), "--stall-archive-after", "20000"]
+
+
+def big_archive_entries():
+    # Incompressible enough that half of the archive is far from all of it.
+    return {PACKAGE: NEW_PACKAGE, "plresdll.epk": os.urandom(200000)}
+
+
+def test_close_while_the_service_says_nothing_ends_at_once():
+    close_while_waiting("stall_check_close", ["--mode", "stall"], 1)
+
+
+def test_close_while_the_download_stalls_ends_at_once_and_applies_nothing():
+    close_while_waiting("stall_download_close", stalled_archive_args(), 2, big_archive_entries())
+
+
+def test_a_silent_service_is_given_up_and_the_install_finishes():
+    finish_despite("stall_check_wait", ["--mode", "stall"])
+
+
+def test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing():
+    finish_despite("stall_download_wait", stalled_archive_args(), big_archive_entries())
+
+
+def test_a_reply_far_larger_than_any_real_one_is_no_reply():
+    with install_against("update_huge_reply", ["--md5", md5_upper(NEW_PACKAGE), "--reply-padding", "70000"],
+                         {PACKAGE: NEW_PACKAGE}) as (s, service, app):
+        install_dir = steps.linux_path(s, INSTALL)
+        wait_finished(s, app, install_dir)
+        assert [r["path"] for r in service.requests()] == ["/gengxin.php"], service.requests()
+        expect_whole_install(s, install_dir)
+        assert steps.close_window(app) == 0
+
+
+def test_started_from_another_folder_the_launcher_still_gets_the_setups_folder():
+    """As a shortcut or Explorer may start it: the current folder is not the setup's own."""
+    with steps.session("other_current_folder") as s:
+        with UpdateService(s.dir, "--mode", "empty") as service:
+            setup_exe, _ = setup_asking(s, service.port)
+            elsewhere = steps.linux_path(s, "C:\\Elsewhere")
+            os.makedirs(elsewhere, exist_ok=True)
+            app = s.start_setup(setup_exe, cwd=elsewhere)
+            app.wait_window(timeout=60)
+            time.sleep(0.8)
+            steps.set_path(app, INSTALL)
+            steps.press(app, steps.INSTALL_BUTTON)
+            wait_finished(s, app, steps.linux_path(s, INSTALL))
+            press_try_now(s, app, SETUP_DIR)
+
+
+if __name__ == "__main__":
+    harness.run_tests([
+        test_close_while_the_service_says_nothing_ends_at_once,
+        test_close_while_the_download_stalls_ends_at_once_and_applies_nothing,
+        test_a_silent_service_is_given_up_and_the_install_finishes,
+        test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing,
+        test_a_reply_far_larger_than_any_real_one_is_no_reply,
+        test_started_from_another_folder_the_launcher_still_gets_the_setups_folder,
+    ])
