@@ -35,6 +35,8 @@ import subprocess
 import sys
 import time
 
+import screen
+
 WINDOW_TITLE = "TovaroOrnavo安装"
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 IMPORT = "/usr/bin/import"  # ImageMagick; pyenv or other shims must not shadow it
@@ -112,8 +114,10 @@ class Display:
             self.proc.kill()
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
+        self.screens = screen.Connections(self.name)
 
     def close(self):
+        self.screens.close()
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -300,12 +304,8 @@ class Session:
 
     def pixel(self, x, y):
         """The (r, g, b) of one screen pixel."""
-        out = subprocess.run(
-            [IMPORT, "-display", self.display.name, "-window", "root", "-depth", "8", "-crop",
-             "1x1+%d+%d" % (x, y), "txt:-"], env=self.env, capture_output=True, text=True,
-            timeout=60).stdout
-        m = re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1])
-        return tuple(int(v) for v in m.groups())
+        _, _, rgb = self.display.screens.for_this_thread().grab(x, y, 1, 1)
+        return tuple(rgb)
 
 
 def pe_machine(path):

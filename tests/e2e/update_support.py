@@ -173,13 +173,7 @@ def grab(session, app, box):
     """(width, height, rgb bytes) of a window-relative box, from the screen."""
     x, y, w, h = box
     sx, sy = app.to_screen(x, y)
-    out = subprocess.run(
-        [harness.IMPORT, "-display", session.display.name, "-window", "root",
-         "-crop", "%dx%d+%d+%d" % (w, h, sx, sy), "+repage", "-depth", "8", "ppm:-"],
-        env=session.env, capture_output=True, timeout=30).stdout
-    magic, size, depth, data = out.split(b"\n", 3)
-    width, height = map(int, size.split())
-    return width, height, data
+    return session.display.screens.for_this_thread().grab(sx, sy, w, h)
 
 
 # The width the label's font gives a wide (Chinese or full-width) character: each one fills a
