@@ -307,6 +307,20 @@ class Session:
         _, _, rgb = self.display.screens.for_this_thread().grab(x, y, 1, 1)
         return tuple(rgb)
 
+    def pixels(self, left, top, width, height):
+        """The (r, g, b) of every pixel of a screen rectangle, read from one capture (each
+        capture costs a noticeable fraction of a second), as {(dx, dy): (r, g, b)} with dx, dy
+        counted from the rectangle's top left."""
+        out = subprocess.run(
+            [IMPORT, "-display", self.display.name, "-window", "root", "-depth", "8", "-crop",
+             "%dx%d+%d+%d" % (width, height, left, top), "+repage", "txt:-"], env=self.env,
+            capture_output=True, text=True, timeout=60).stdout
+        found = {}
+        for m in re.finditer(r"^(\d+),(\d+): \((\d+),(\d+),(\d+)", out, re.MULTILINE):
+            x, y, r, g, b = (int(v) for v in m.groups())
+            found[(x, y)] = (r, g, b)
+        return found
+
 
 def pe_machine(path):
     """The machine field of a PE file's header (0x14C x86, 0x8664 x86-64)."""

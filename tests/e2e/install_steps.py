@@ -158,10 +158,11 @@ def message_box(session, timeout=15):
 def box_has_error_icon(session, box):
     """The invalid-folder box carries the red error icon at its top left; the failure box none."""
     left, top, _, _ = session.geometry(box)
+    area = session.pixels(left + 14, top + 12, 40 - 14, 36 - 12)
     reds = 0
     for dx in range(14, 40, 4):
         for dy in range(12, 36, 4):
-            r, g, b = session.pixel(left + dx, top + dy)
+            r, g, b = area[(dx - 14, dy - 12)]
             reds += r > 180 and g < 90 and b < 90
     return reds >= 3
 

@@ -8,6 +8,7 @@
 
 #include "common/pe_machine.h"
 #include "common/scratch_folder.h"
+#include "common/unix_folder_link.h"
 
 namespace {
 
@@ -24,6 +25,14 @@ Text Environment(const char* name) {
 }
 
 Text Upper(const Text& text) { return TextToUpper(text); }
+
+Text ComputerName() {
+  char buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = sizeof buffer;
+  return ::GetComputerNameA(buffer, &size) ? Text(buffer, size) : Text();
+}
+
+Text Slashes(const Text& path) { return TextReplaceAll(path, "\\", "/"); }
 
 struct Row {
   Text path;
@@ -169,6 +178,128 @@ TEST(IsProtectedFolder, ShortNamesAreResolved) {
   EXPECT_TRUE(IsProtectedFolder(shortName));
 }
 
+// Windows opens the same folder under many spellings; every one that leads to a protected
+// folder or a drive's root is refused, and the sub-folders stay ordinary in every spelling.
+TEST(IsProtectedFolder, EverySpellingWindowsOpens) {
+  const Text windows = ShellFolder(CSIDL_WINDOWS);
+  const Text system = ShellFolder(CSIDL_SYSTEM);
+  const Text appData = ShellFolder(CSIDL_APPDATA);
+  const Text computer = ComputerName();
+  ASSERT_EQ(windows.substr(1, 2), ":\\");
+  ASSERT_EQ(TextLeft(system, static_cast<int>(windows.size()) + 1), windows + "\\");
+  ASSERT_FALSE(appData.empty());
+  ASSERT_FALSE(computer.empty());
+  const Text drive = TextLeft(windows, 2);                  // "C:"
+  const Text share = Text(1, windows[0]) + "$";             // "C$"
+  const Text underDrive = windows.substr(2);                // "\windows"
+  const Text underWindows = system.substr(windows.size());  // "\system32"
+  CheckRows({
+      {"\\\\?\\" + drive + "\\", true},
+      {"\\\\?\\" + windows, true},
+      {"\\\\.\\" + system, true},
+      {"\\??\\" + windows, true},
+      {"\\\\?\\UNC\\localhost\\" + share + underDrive, true},
+      {"\\\\.\\unc\\127.0.0.1\\" + share + "\\", true},
+      {"\\\\localhost\\" + share, true},
+      {"\\\\127.0.0.1\\" + TextToLower(share) + "\\", true},
+      {"\\\\" + computer + "\\" + share, true},
+      {"\\\\" + computer + "\\" + share + underDrive, true},
+      {"\\\\localhost\\ADMIN$", true},
+      {"\\\\localhost\\admin$" + underWindows, true},
+      {Slashes(windows), true},
+      {Slashes(system) + "/", true},
+      {drive + "/", true},
+      {system + "\\..", true},
+      {windows + "\\.\\system32\\..\\.", true},
+      {"\\\\?\\" + system + "\\..", true},
+      {windows + "::$INDEX_ALLOCATION", true},
+      {windows + ":x", true},
+      {system + "::$DATA\\", true},
+      {windows + ".", true},
+      {system + " ", true},
+      {windows + ". .\\", true},
+      {appData + " .", true},
+      // The install joins "\" and file names: "C:" is the root, not the drive's current folder.
+      {drive, true},
+      {TextToLower(drive), true},
+      {"\\\\?\\" + drive, true},
+      {"\\\\.\\" + drive, true},
+      {"\\\\?\\" + appData + "\\tvplnrtl", false},
+      {"\\\\.\\" + windows + "\\Tovaro", false},
+      {"\\\\localhost\\" + share + "\\Tovaro", false},
+      {"\\\\localhost\\admin$\\Tovaro", false},
+      {Slashes(appData) + "/tvplnrtl/", false},
+      {appData + "\\tvplnrtl.", false},
+      {appData + "\\tvplnrtl:x", false},
+      {system + "\\..\\Tovaro", false},
+  });
+}
+
+TEST(IsProtectedFolder, ShortNamesInEverySpelling) {
+  const Text programFiles = ShellFolder(CSIDL_PROGRAM_FILES);
+  char shortName[MAX_PATH] = {};
+  DWORD n = ::GetShortPathNameA(programFiles.c_str(), shortName, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH || Text(shortName) == programFiles) GTEST_SKIP() << "no short names here";
+  const Text name = shortName;
+  CheckRows({
+      {"\\\\?\\" + name, true},
+      {Slashes(name), true},
+      {name + ".", true},
+      {name + "::$INDEX_ALLOCATION", true},
+      {name + "\\Tovaro", false},
+  });
+}
+
+// A folder link in a folder the user can write leads wherever its maker chose: it is judged by
+// where it leads, however it is spelled.
+TEST(IsProtectedFolder, FolderLinksAreJudgedByWhereTheyLead) {
+  if (!RunsUnderWine()) GTEST_SKIP() << "the links are made on Wine's Linux side";
+  const Text windows = ShellFolder(CSIDL_WINDOWS);
+  const Text appData = ShellFolder(CSIDL_APPDATA);
+  const Text programFiles = ShellFolder(CSIDL_PROGRAM_FILES);
+  ScratchFolder scratch("links");
+  ASSERT_TRUE(::CreateDirectoryA((scratch / "shop").c_str(), nullptr));
+  UnixFolderLink toWindows(scratch / "win", windows);
+  UnixFolderLink toRoot(scratch / "root", TextLeft(windows, 3));
+  UnixFolderLink toAppData(scratch / "roaming", appData);
+  UnixFolderLink toProgramFiles(scratch / "programs", programFiles);  // a target with a space
+  UnixFolderLink toLink(scratch / "chain", scratch / "win");
+  UnixFolderLink toShop(scratch / "shoplink", scratch / "shop");
+  for (const UnixFolderLink* link : {&toWindows, &toRoot, &toAppData, &toProgramFiles, &toLink, &toShop}) {
+    ASSERT_TRUE(link->Made());
+  }
+  CheckRows({
+      {scratch / "win", true},
+      {scratch / "win\\", true},
+      {Upper(scratch / "WIN"), true},
+      {scratch / "win\\system32", true},
+      {"\\\\?\\" + scratch / "win", true},
+      {Slashes(scratch / "win"), true},
+      {scratch / "win.", true},
+      {scratch / "shop\\..\\win", true},
+      {scratch / "root", true},
+      {scratch / "roaming", true},
+      {scratch / "programs", true},
+      {scratch / "chain", true},
+      {scratch / "roaming\\tvplnrtl", false},
+      {scratch / "shoplink", false},
+      {scratch / "shop", false},
+      {scratch.Path(), false},
+  });
+}
+
+// Something there whose final path cannot be told is refused: here a link that leads to
+// itself, which Windows cannot open.
+TEST(IsProtectedFolder, AFolderWhoseFinalPathCannotBeToldIsRefused) {
+  if (!RunsUnderWine()) GTEST_SKIP() << "the links are made on Wine's Linux side";
+  ScratchFolder scratch("loop");
+  UnixFolderLink loop(scratch / "loop", scratch / "loop");
+  ASSERT_TRUE(loop.Made());
+  EXPECT_TRUE(IsProtectedFolder(scratch / "loop"));
+  EXPECT_TRUE(IsProtectedFolder(scratch / "loop\\"));
+  EXPECT_TRUE(IsProtectedFolder(scratch / "loop\\inside"));
+}
+
 TEST(IsProtectedFolder, EmptyTextIsLeftToTheCaller) { EXPECT_FALSE(IsProtectedFolder("")); }
 
 TEST(NormalizeFolderPath, Table) {
@@ -185,6 +316,21 @@ TEST(NormalizeFolderPath, Table) {
       // Only ASCII letters fold: B0 41 keeps its trail byte "A".
       {"C:\\\xB0\x41Tool", "c:\\\xB0\x41tool"},
       {"", ""},
+      // The folder Windows opens, whatever the spelling.
+      {"C:/Tools/Shop/", "c:\\tools\\shop"},
+      {"\\\\?\\C:\\Tools\\Shop", "c:\\tools\\shop"},
+      {"\\\\.\\c:\\Tools\\..\\Tools\\Shop", "c:\\tools\\shop"},
+      {"\\??\\C:\\Tools\\Shop", "c:\\tools\\shop"},
+      {"\\\\?\\UNC\\Server\\Share\\Tool", "\\\\server\\share\\tool"},
+      {"\\\\Server\\D$\\Tools", "d:\\tools"},
+      {"\\\\Server\\d$", "d:"},
+      {"C:\\Tools.\\Shop \\", "c:\\tools\\shop"},
+      {"C:\\Tools\\Shop. . ", "c:\\tools\\shop"},
+      {"C:\\Tools\\Shop:x", "c:\\tools\\shop"},
+      {"C:\\Tools\\Shop::$INDEX_ALLOCATION\\", "c:\\tools\\shop"},
+      {"C:\\Tools\\Shop\\old\\.. ", "c:\\tools\\shop"},
+      {"C:", "c:"},
+      {"\\\\?\\D:", "d:"},
   };
   for (const NormRow& row : rows) {
     SCOPED_TRACE(row.path);

@@ -3,86 +3,46 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <shlwapi.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
+#include "installer/support/final_folder_path.h"
+#include "installer/support/wide_call_text.h"
 #include "runtime/wide_text.h"
 
 namespace {
 
-Text FoldBackslashRuns(const Text& path) {
-  // A network path keeps its leading pair; everything after it is folded.
-  const bool network = path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
-  Text rest = network ? path.substr(2) : path;
-  for (;;) {
-    Text folded = TextReplaceAll(rest, "\\\\", "\\");
-    if (folded == rest) break;
-    rest = folded;
-  }
-  return network ? Text("\\\\") + rest : rest;
-}
-
-Text StripFinalBackslashes(Text path) {
-  while (TextEndsWith(path, "\\")) path.pop_back();
-  return path;
-}
-
-Text FullPath(const Text& path) {
-  std::vector<char> buffer(MAX_PATH);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    DWORD n = ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (n == 0) return Text();
-    if (n < buffer.size()) return Text(buffer.data(), n);
-    buffer.resize(n + 1);
-  }
-  return Text();
-}
-
-Text LongPath(const Text& path) {
-  std::vector<char> buffer(MAX_PATH);
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    DWORD n = ::GetLongPathNameA(path.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return path;  // the folder does not exist (yet): its name is taken as written
-    if (n < buffer.size()) return Text(buffer.data(), n);
-    buffer.resize(n + 1);
-  }
-  return path;
-}
-
-// True when the normalised path is nothing but a root: "c:" or "\\server\share".
-bool IsRoot(const Text& normalized) {
-  std::vector<char> buffer(normalized.begin(), normalized.end());
-  buffer.push_back('\\');
-  buffer.push_back('\0');
-  if (!::PathStripToRootA(buffer.data())) return false;
-  return StripFinalBackslashes(Text(buffer.data())) == normalized;
-}
-
-void AddFolder(std::vector<Text>& folders, const Text& path) {
-  Text normalized = NormalizeFolderPath(path);
-  if (!normalized.empty()) folders.push_back(normalized);
+// A well-known folder in its comparison form and, when it opens, in the form of where it
+// really is (a folder moved elsewhere behind a link is still that folder).
+void AddFolder(std::vector<Text>& folders, const std::wstring& path) {
+  if (path.empty()) return;
+  const Text form = NormalizeFolderPath(WideToAnsi(path.c_str()));
+  if (!form.empty()) folders.push_back(form);
+  const FinalFolderPath found = LookUpFinalFolderPath(path);
+  if (found.lookup != FolderLookup::kFound) return;
+  const Text finalForm = NormalizeFolderPath(WideToAnsi(found.path.c_str()));
+  if (!finalForm.empty() && finalForm != form) folders.push_back(finalForm);
 }
 
 void AddShellFolder(std::vector<Text>& folders, int csidl) {
-  char buffer[MAX_PATH] = {};
-  if (SUCCEEDED(::SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
-    AddFolder(folders, Text(buffer));
+  wchar_t buffer[MAX_PATH] = {};
+  if (SUCCEEDED(::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+    AddFolder(folders, buffer);
   }
 }
 
 void AddKnownFolder(std::vector<Text>& folders, REFKNOWNFOLDERID id) {
   PWSTR wide = nullptr;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide))) {
-    AddFolder(folders, WideToAnsi(wide));
-  }
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide))) AddFolder(folders, wide);
   ::CoTaskMemFree(wide);
 }
 
-void AddEnvironmentFolder(std::vector<Text>& folders, const char* name) {
-  char buffer[MAX_PATH] = {};
-  DWORD n = ::GetEnvironmentVariableA(name, buffer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) AddFolder(folders, Text(buffer));
+void AddEnvironmentFolder(std::vector<Text>& folders, const wchar_t* name) {
+  AddFolder(folders, WideCallText([name](wchar_t* buffer, DWORD size) {
+    return ::GetEnvironmentVariableW(name, buffer, size);
+  }));
 }
 
 std::vector<Text> CollectProtectedFolders() {
@@ -103,47 +63,63 @@ std::vector<Text> CollectProtectedFolders() {
   AddKnownFolder(folders, FOLDERID_UserProfiles);
   AddKnownFolder(folders, FOLDERID_Public);
 
-  char buffer[MAX_PATH] = {};
-  UINT n = ::GetWindowsDirectoryA(buffer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) {
-    AddFolder(folders, Text(buffer));
-    // Seen from a 32-bit program on 64-bit Windows, this alias is the real system folder.
-    AddFolder(folders, Text(buffer) + "\\Sysnative");
-  }
-  n = ::GetSystemDirectoryA(buffer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) AddFolder(folders, Text(buffer));
-  n = ::GetSystemWow64DirectoryA(buffer, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) AddFolder(folders, Text(buffer));
+  const std::wstring windows = WideCallText([](wchar_t* buffer, DWORD size) {
+    return static_cast<DWORD>(::GetWindowsDirectoryW(buffer, size));
+  });
+  AddFolder(folders, windows);
+  // Seen from a 32-bit program on 64-bit Windows, this alias is the real system folder.
+  if (!windows.empty()) AddFolder(folders, windows + L"\\Sysnative");
+  AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) {
+    return static_cast<DWORD>(::GetSystemWindowsDirectoryW(buffer, size));
+  }));
+  AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) {
+    return static_cast<DWORD>(::GetSystemDirectoryW(buffer, size));
+  }));
+  AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) {
+    return static_cast<DWORD>(::GetSystemWow64DirectoryW(buffer, size));
+  }));
   // The 64-bit Program Files folders, which the shell does not name to a 32-bit program.
-  AddEnvironmentFolder(folders, "ProgramW6432");
-  AddEnvironmentFolder(folders, "CommonProgramW6432");
-  AddEnvironmentFolder(folders, "ProgramFiles");
-  AddEnvironmentFolder(folders, "ProgramFiles(x86)");
-  AddEnvironmentFolder(folders, "ProgramData");
-  AddEnvironmentFolder(folders, "USERPROFILE");
-  AddEnvironmentFolder(folders, "PUBLIC");
+  AddEnvironmentFolder(folders, L"ProgramW6432");
+  AddEnvironmentFolder(folders, L"CommonProgramW6432");
+  AddEnvironmentFolder(folders, L"ProgramFiles");
+  AddEnvironmentFolder(folders, L"ProgramFiles(x86)");
+  AddEnvironmentFolder(folders, L"ProgramData");
+  AddEnvironmentFolder(folders, L"USERPROFILE");
+  AddEnvironmentFolder(folders, L"PUBLIC");
   return folders;
+}
+
+// A comparison form that the install must not clean. The empty form is a path that could
+// not be resolved.
+bool IsProtectedForm(const Text& form) {
+  if (form.empty() || IsRootFolderForm(form)) return true;
+  // The folders are looked up once; they do not move while the setup runs.
+  static const std::vector<Text> protectedFolders = CollectProtectedFolders();
+  return std::find(protectedFolders.begin(), protectedFolders.end(), form) != protectedFolders.end();
+}
+
+// Where Windows gets when it opens `path`: nothing there (false: the text alone decides), a
+// folder that is protected or not, or something whose final path cannot be told (true).
+bool OpensProtectedFolder(const Text& path, bool& nothingThere) {
+  const FinalFolderPath found = LookUpFinalFolderPath(AnsiToWide(path));
+  nothingThere = found.lookup == FolderLookup::kNothingThere;
+  if (nothingThere) return false;
+  if (found.lookup != FolderLookup::kFound) return true;
+  return IsProtectedForm(NormalizeFolderPath(WideToAnsi(found.path.c_str())));
 }
 
 }  // namespace
 
-Text NormalizeFolderPath(const Text& path) {
-  if (path.empty()) return Text();
-  Text full = FullPath(FoldBackslashRuns(path));
-  if (full.empty()) return Text();
-  full = LongPath(full);
-  return TextToLower(StripFinalBackslashes(FoldBackslashRuns(full)));
-}
-
 bool IsProtectedFolder(const Text& path) {
   if (path.empty()) return false;
-  const Text normalized = NormalizeFolderPath(path);
-  if (normalized.empty()) return true;
-  if (IsRoot(normalized)) return true;
-  // The folders are looked up once; they do not move while the setup runs.
-  static const std::vector<Text> protectedFolders = CollectProtectedFolders();
-  for (const Text& folder : protectedFolders) {
-    if (folder == normalized) return true;
-  }
-  return false;
+  const Text form = NormalizeFolderPath(path);
+  if (IsProtectedForm(form)) return true;
+  // The folder the install cleans is the one its joined paths open: the text with "\" after it.
+  Text asUsed = path;
+  if (!TextEndsWith(asUsed, "\\")) asUsed += "\\";
+  bool nothingThere = false;
+  if (OpensProtectedFolder(asUsed, nothingThere)) return true;
+  // Windows finds nothing under that spelling; the folder that its comparison form names may
+  // still be a link.
+  return nothingThere && OpensProtectedFolder(form, nothingThere);
 }
