@@ -308,17 +308,14 @@ class Session:
         return tuple(rgb)
 
     def pixels(self, left, top, width, height):
-        """The (r, g, b) of every pixel of a screen rectangle, read from one capture (each
-        capture costs a noticeable fraction of a second), as {(dx, dy): (r, g, b)} with dx, dy
-        counted from the rectangle's top left."""
-        out = subprocess.run(
-            [IMPORT, "-display", self.display.name, "-window", "root", "-depth", "8", "-crop",
-             "%dx%d+%d+%d" % (width, height, left, top), "+repage", "txt:-"], env=self.env,
-            capture_output=True, text=True, timeout=60).stdout
+        """The (r, g, b) of every pixel of a screen rectangle, read from one capture, as
+        {(dx, dy): (r, g, b)} with dx, dy counted from the rectangle's top left."""
+        _, _, rgb = self.display.screens.for_this_thread().grab(left, top, width, height)
         found = {}
-        for m in re.finditer(r"^(\d+),(\d+): \((\d+),(\d+),(\d+)", out, re.MULTILINE):
-            x, y, r, g, b = (int(v) for v in m.groups())
-            found[(x, y)] = (r, g, b)
+        for dy in range(height):
+            for dx in range(width):
+                at = (dy * width + dx) * 3
+                found[(dx, dy)] = tuple(rgb[at:at + 3])
         return found
 
 
