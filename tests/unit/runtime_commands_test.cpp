@@ -5,6 +5,7 @@
 
 #include "common/registry_probe.h"
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
 #include "runtime/files.h"
 #include "runtime/registry_commands.h"
 
@@ -78,6 +79,21 @@ TEST_F(FileCommandsTest, WriteReplacesAHiddenFile) {
   RtSetFileAttributes(path, FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(RtWriteFile(path, B("new", 3)), 1);
   EXPECT_EQ(ReadWithWindows(path), B("new", 3));
+}
+
+// A link someone else placed under the name is replaced as a name; its target keeps its bytes
+// and attributes.
+TEST_F(FileCommandsTest, WriteReplacesALinkAndLeavesItsTarget) {
+  const Text target = Path("target.bin");
+  ASSERT_EQ(RtWriteFile(target, B("target bytes", 12)), 1);
+  ASSERT_TRUE(::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  UnixLink link(Path("piugins.zip"), target);
+  ASSERT_TRUE(link.Made());
+  EXPECT_EQ(RtWriteFile(Path("piugins.zip"), B("new", 3)), 1);
+  EXPECT_EQ(ReadWithWindows(Path("piugins.zip")), B("new", 3));
+  EXPECT_EQ(ReadWithWindows(target), B("target bytes", 12));
+  EXPECT_EQ(::GetFileAttributesA(target.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
 }
 
 TEST_F(FileCommandsTest, ReadOfMissingFileIsEmpty) {
