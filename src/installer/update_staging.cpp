@@ -6,6 +6,8 @@
 
 #include "installer/support/delete_by_mask.h"
 #include "installer/support/md5.h"
+#include "runtime/file_replace.h"
+#include "runtime/files.h"
 #include "runtime/handles.h"
 #include "runtime/zip.h"
 
@@ -49,7 +51,9 @@ void RemoveTree(const Text& path, DWORD attributes) {
 }
 
 // Moves the staged tree over the installed one. A file that cannot be moved (held open by a
-// program, say) is left staged and the others still go; false when any stayed behind.
+// program, say) is left staged and the others still go; false when any stayed behind. Each
+// installed folder is held while files move into it; one that is a link (or a file) is not
+// ours to write into, and what the update has for it stays staged.
 bool MoveTree(const Text& staged, const Text& target) {
   bool all = true;
   for (const FolderItem& item : ItemsIn(staged)) {
@@ -57,15 +61,17 @@ bool MoveTree(const Text& staged, const Text& target) {
     const Text to = target + "\\" + item.name;
     if (item.attributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!IsRealFolder(item.attributes)) continue;
-      if (!IsRealFolder(::GetFileAttributesA(to.c_str())) && !::CreateDirectoryA(to.c_str(), nullptr)) {
+      UniqueFileHandle held;
+      FolderLevel level = HoldFolderLevel(to, held);
+      if (level == FolderLevel::kMissing && ::CreateDirectoryA(to.c_str(), nullptr)) level = HoldFolderLevel(to, held);
+      if (level != FolderLevel::kRealFolder) {
         all = false;
         continue;
       }
       all = MoveTree(from, to) && all;
       continue;
     }
-    if (::GetFileAttributesA(to.c_str()) != kNoAttributes) ::SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) all = false;
+    if (!MoveFileOver(from, to)) all = false;
   }
   return all;
 }

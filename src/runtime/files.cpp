@@ -6,30 +6,14 @@
 #include <limits>
 #include <new>
 
+#include "runtime/file_replace.h"
 #include "runtime/handles.h"
 
-int RtDeleteFile(const Text& path) {
-  if (path.empty()) return 0;
-  return ::DeleteFileA(path.c_str()) ? 1 : 0;
-}
+namespace {
 
-int RtFileExists(const Text& path) {
-  if (path.empty()) return 0;
-  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
-}
-
-int RtSetFileAttributes(const Text& path, int attributes) {
-  if (path.empty()) return 0;
-  return ::SetFileAttributesA(path.c_str(), static_cast<DWORD>(attributes)) ? 1 : 0;
-}
-
-Bytes RtReadFile(const Text& path) {
-  if (path.empty()) return Bytes();
-  UniqueFileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return Bytes();
+Bytes ReadOpenFile(HANDLE file) {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
+  if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
       static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
     return Bytes();
   }
@@ -44,7 +28,7 @@ Bytes RtReadFile(const Text& path) {
   while (done < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD read = 0;
-    if (!::ReadFile(file.Get(), bytes.data() + done, chunk, &read, nullptr)) return Bytes();
+    if (!::ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) return Bytes();
     if (read == 0) break;  // the file shrank meanwhile: keep what is there
     done += read;
   }
@@ -52,20 +36,49 @@ Bytes RtReadFile(const Text& path) {
   return bytes;
 }
 
+}  // namespace
+
+int RtDeleteFile(const Text& path) {
+  if (path.empty()) return 0;
+  return ::DeleteFileA(path.c_str()) ? 1 : 0;
+}
+
+int RtFileExists(const Text& path) {
+  if (path.empty()) return 0;
+  return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+}
+
+int RtSetFileAttributes(const Text& path, int attributes) {
+  // Through a handle on what the name holds: a link under the name is refused, not followed.
+  DWORD current = 0;
+  UniqueFileHandle file = OpenUnlessLink(path, FILE_WRITE_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, current);
+  if (!file) return 0;
+  FILE_BASIC_INFO info{};  // zero times: left as they are
+  info.FileAttributes = attributes != 0 ? static_cast<DWORD>(attributes) : FILE_ATTRIBUTE_NORMAL;
+  return ::SetFileInformationByHandle(file.Get(), FileBasicInfo, &info, sizeof info) ? 1 : 0;
+}
+
+Bytes RtReadFile(const Text& path) {
+  if (path.empty()) return Bytes();
+  UniqueFileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file ? ReadOpenFile(file.Get()) : Bytes();
+}
+
+Bytes ReadFileUnlessLink(const Text& path) {
+  DWORD attributes = 0;
+  UniqueFileHandle file = OpenUnlessLink(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, attributes);
+  if (!file || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Bytes();
+  return ReadOpenFile(file.Get());
+}
+
 int RtWriteFile(const Text& path, const Bytes& bytes) {
   if (path.empty()) return 0;
-  // OPEN_ALWAYS and an explicit truncation instead of CREATE_ALWAYS: CREATE_ALWAYS refuses to
-  // replace a hidden or system file, and the setup rewrites files it has hidden itself.
-  UniqueFileHandle file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return 0;
-  if (!::SetEndOfFile(file.Get())) return 0;  // a new handle stands at offset 0
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(file.Get(), bytes.data() + done, chunk, &written, nullptr) || written == 0) return 0;
-    done += written;
-  }
-  return 1;
+  // Never by opening the name: a link placed under it would carry the bytes elsewhere. A new
+  // file takes the name's place, hidden or system files' too; a read-only one stays, as it
+  // would for a write into the file itself.
+  ReplacementFile file(path);
+  if (!file || !file.Write(bytes.data(), bytes.size())) return 0;
+  return file.PutInPlace(ReadOnlyFile::kKeep) ? 1 : 0;
 }

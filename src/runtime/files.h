@@ -5,8 +5,13 @@
 
 int RtDeleteFile(const Text& path);                       // 1 when the file was deleted
 int RtFileExists(const Text& path);                       // 1 when a file or folder of that name exists
-int RtSetFileAttributes(const Text& path, int attributes);  // 1 on success (2 = hidden)
+// 1 on success (2 = hidden). A link under the name is refused (its target is not changed).
+int RtSetFileAttributes(const Text& path, int attributes);
 Bytes RtReadFile(const Text& path);                       // empty bytes when missing or unreadable
-// Creates or replaces the file with exactly these bytes (also none). 1 on success, 0 when the
-// path is empty or the file cannot be opened or wholly written.
+// As RtReadFile, and empty bytes when the name is a link.
+Bytes ReadFileUnlessLink(const Text& path);
+// Creates or replaces the file with exactly these bytes (also none). A file or a link under the
+// name is replaced as a name, never written through. 1 on success, 0 when the path is empty,
+// the folder is missing, the name is a read-only file or a folder, the file is held open by a
+// program, or the bytes cannot be wholly written.
 int RtWriteFile(const Text& path, const Bytes& bytes);

@@ -28,5 +28,8 @@ int RtWriteRegistryItem(int root, const Text& path, const RtRegistryValue& value
 // fails, deletes the key named by the whole path. 1 on success.
 int RtDeleteRegistryItem(int root, const Text& path);
 
-// WritePrivateProfileStringA(section, key, value, file). 1 on success.
+// Sets key=value in the section of the INI file (a full path), as WritePrivateProfileStringA
+// does, keeping what else the file holds; the file is replaced as a whole (RtWriteFile), so a
+// link under its name is replaced, never written through. 1 on success; 0 when the file cannot
+// be written or is read-only.
 int RtWriteIniValue(const Text& file, const Text& section, const Text& key, const Text& value);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/file_replace.h"
 #include "runtime/handles.h"
 
 namespace {
@@ -140,38 +141,59 @@ bool LiesBelow(const Text& path, const Text& folderWithBackslash) {
          TextToUpper(folderWithBackslash);
 }
 
-void SetTimesFromDosDate(HANDLE file, unsigned long dosDate) {
+// The entry's DOS date and time (local time) as a file time.
+bool EntryTime(unsigned long dosDate, FILETIME& utc) {
   FILETIME local{};
-  FILETIME utc{};
-  if (!::DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local)) return;
-  if (!::LocalFileTimeToFileTime(&local, &utc)) return;
-  ::SetFileTime(file, &utc, &utc, &utc);
+  return ::DosDateTimeToFileTime(HIWORD(dosDate), LOWORD(dosDate), &local) && ::LocalFileTimeToFileTime(&local, &utc);
 }
 
 enum class EntryOutcome { kDone, kStop };
 
+// The entry's file is written anew beside its name and then put in place of whatever bears the
+// name: a file of any attributes, or a link, which goes without its target being touched.
 EntryOutcome WriteFileEntry(unzFile archive, const Text& target, unsigned long dosDate,
                             std::vector<unsigned char>& piece) {
-  ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
   OpenEntry entry(archive);
   if (!entry) return EntryOutcome::kStop;
-  UniqueFileHandle file(::CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  ReplacementFile file(target);
   if (!file) return EntryOutcome::kStop;
   for (;;) {
     int read = unzReadCurrentFile(archive, piece.data(), kPieceSize);
     if (read < 0) return EntryOutcome::kStop;
     if (read == 0) break;
-    DWORD written = 0;
-    if (!::WriteFile(file.Get(), piece.data(), static_cast<DWORD>(read), &written, nullptr) ||
-        written != static_cast<DWORD>(read)) {
-      return EntryOutcome::kStop;
-    }
+    if (!file.Write(piece.data(), static_cast<std::size_t>(read))) return EntryOutcome::kStop;
   }
-  SetTimesFromDosDate(file.Get(), dosDate);
-  file.Reset();
-  ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
-  return EntryOutcome::kDone;
+  FILETIME time{};
+  file.SetTimesAndAttributes(EntryTime(dosDate, time) ? &time : nullptr, FILE_ATTRIBUTE_NORMAL);
+  return file.PutInPlace(ReadOnlyFile::kReplace) ? EntryOutcome::kDone : EntryOutcome::kStop;
+}
+
+enum class LevelsOutcome { kReady, kPassOver, kStop };
+
+// Looks at the entry's folder levels below the destination (for a folder entry its own folder
+// too, made where missing) and holds each one while the entry is written. A level that is a
+// link is no folder of ours: what lies below it lies outside the destination, so the entry is
+// passed over like one whose name leads outside. The link is left as it is; removing it would
+// take its target along under Wine.
+LevelsOutcome HoldEntryLevels(const Text& joinPrefix, const Text& name, bool isFolder,
+                              std::vector<UniqueFileHandle>& held) {
+  const TextList parts = TextSplit(name, "\\");
+  const int levels = parts.Count() - (isFolder ? 0 : 1);
+  Text path = WithoutTrailingBackslash(joinPrefix);
+  for (int index = 1; index <= levels; ++index) {
+    if (parts.At(index).empty()) continue;
+    path += "\\" + parts.At(index);
+    UniqueFileHandle level;
+    FolderLevel found = HoldFolderLevel(path, level);
+    if (found == FolderLevel::kMissing && isFolder) {
+      ::CreateDirectoryA(path.c_str(), nullptr);
+      found = HoldFolderLevel(path, level);
+    }
+    if (found == FolderLevel::kLink) return LevelsOutcome::kPassOver;
+    if (found != FolderLevel::kRealFolder) return LevelsOutcome::kStop;
+    held.push_back(std::move(level));
+  }
+  return LevelsOutcome::kReady;
 }
 
 }  // namespace
@@ -216,9 +238,11 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
     const Text target = joinPrefix + name;
 
     if (IsSafeEntryName(name) && LiesBelow(target, destinationPrefix)) {
-      if (isFolder) {
-        if (!CreateFolderLevels(target)) return 0;
-      } else if (WriteFileEntry(archive.Get(), target, info.dosDate, piece) == EntryOutcome::kStop) {
+      std::vector<UniqueFileHandle> levels;
+      const LevelsOutcome outcome = HoldEntryLevels(joinPrefix, name, isFolder, levels);
+      if (outcome == LevelsOutcome::kStop) return 0;
+      if (outcome == LevelsOutcome::kReady && !isFolder &&
+          WriteFileEntry(archive.Get(), target, info.dosDate, piece) == EntryOutcome::kStop) {
         return 0;
       }
     }

@@ -10,7 +10,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
-from update_support import StatusWatch, extent_name, misreadings  # noqa: E402
+from update_support import StatusWatch, carried_files, extent_name, misreadings  # noqa: E402
 
 # The status texts of an install into a folder that does not exist yet, in order; into an
 # existing folder the first one is left out.
@@ -188,10 +188,66 @@ def test_marker_in_the_setup_name_writes_the_hidden_flag_file():
         assert steps.close_window(app) == 0
 
 
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def test_file_links_in_the_folder_are_replaced_and_their_targets_kept():
+    """Someone who may write into the install folder has linked the names of carried data files
+    (which no cleaning mask removes) to files elsewhere: the Windows folder's win.ini and a
+    read-only file of their choosing. The install replaces the links with its files and leaves
+    the targets exactly as they were."""
+    carried = carried_files(harness.build_dir())
+    with steps.session("install_over_links") as s:
+        here = steps.linux_path(s, "C:\\Linked")
+        os.makedirs(here)
+        own = os.path.join(steps.linux_path(s, "C:\\Elsewhere"), "kept.dat")
+        steps.write_file(own, b"not the setup's to write")
+        os.chmod(own, 0o444)  # read-only, as Wine shows it to Windows programs
+        targets = {"qphexin.tvbd": os.path.join(s.drive_c, "windows", "win.ini"), "unhexin.tvbd": own}
+        before = {path: (read_bytes(path), os.stat(path).st_mode) for path in targets.values()}
+        for name, path in targets.items():
+            os.symlink(path, os.path.join(here, name))
+
+        app = steps.start(s)
+        steps.install(app, "C:\\Linked")
+        for name, path in targets.items():
+            installed = os.path.join(here, name)
+            assert not os.path.islink(installed), name + " is still a link"
+            assert read_bytes(installed) == carried[name], name
+            assert (read_bytes(path), os.stat(path).st_mode) == before[path], path + " changed"
+        steps.expect_tool_files(s, "C:\\Linked\\")
+        assert sorted(os.listdir(here), key=str.lower) == steps.TOOL_FILES, os.listdir(here)
+        assert steps.close_window(app) == 0
+
+
+def test_flag_file_link_is_replaced_and_its_target_kept():
+    with steps.session("install_flag_file_link") as s:
+        own = os.path.join(steps.linux_path(s, "C:\\Elsewhere"), "settings.ini")
+        steps.write_file(own, b"[keep]\r\nx=1\r\n")
+        mode = os.stat(own).st_mode
+        here = steps.linux_path(s, "C:\\dl3")
+        os.makedirs(here)
+        ini = os.path.join(here, "Appkvl.ini")
+        os.symlink(own, ini)
+
+        app = steps.start(s, "C:\\dl3", "tovrohelp_setup.exe")
+        assert not os.path.islink(ini), "Appkvl.ini is still a link"
+        text = read_bytes(ini).decode("ascii").replace("\r\n", "\n")
+        assert "[qmrot]\nDisabled=Yes" in text, text
+        assert "H" in steps.attributes(s, "C:\\dl3")["Appkvl.ini"]
+        assert read_bytes(own) == b"[keep]\r\nx=1\r\n" and os.stat(own).st_mode == mode
+        assert "H" not in steps.attributes(s, "C:\\Elsewhere")["settings.ini"]
+        assert steps.close_window(app) == 0
+
+
 if __name__ == "__main__":
     harness.run_tests([
         test_fresh_install_several_levels_deep_then_try_now,
         test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files,
         test_shortcut_boxes_cleared_during_the_pauses_make_no_shortcut,
         test_marker_in_the_setup_name_writes_the_hidden_flag_file,
+        test_file_links_in_the_folder_are_replaced_and_their_targets_kept,
+        test_flag_file_link_is_replaced_and_its_target_kept,
     ])

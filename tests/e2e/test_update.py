@@ -31,10 +31,13 @@ def check_update_request(request, host):
     assert header(request, "Cookie") is None, request["headers"]
 
 
-def install_road(name, service_args, archive_entries=None):
+def install_road(name, service_args, archive_entries=None, prepare=None):
     """Runs one install against a stand-in; returns (session state after the finish and the
-    try-now click, requests, stages). The session is closed before returning."""
+    try-now click, requests, stages). `prepare(session)`, when given, runs before the setup
+    starts. The session is closed before returning."""
     with harness.Session(name) as s:
+        if prepare is not None:
+            prepare(s)
         args = list(service_args)
         if archive_entries is not None:
             args += ["--archive", "gengxin.zip=" + make_archive(os.path.join(s.dir, "update.zip"),
@@ -120,6 +123,48 @@ def test_error_page_instead_of_the_archive_changes_nothing():
     assert is_subsequence(["checking", "downloading", "storing"], stages), stages
 
 
+def test_links_in_the_install_folder_are_not_written_through_by_the_update():
+    """Before the install, someone who may write into the install folder has made its "data" a
+    link to a folder elsewhere and linked "notes.tvbd" (a name the cleaning leaves and the
+    carried archive does not hold) to a read-only file elsewhere. The update has files for
+    both: the link to the file is replaced, the linked folder gets nothing, the targets stay
+    as they were, and the rest of the update is applied."""
+    carried = carried_files(harness.build_dir())
+    archive = {PACKAGE: NEW_PACKAGE, "plresdll.epk": b"new resources", "notes.tvbd": b"new notes",
+               "data/": b"", "data/templates.tvbd": b"new templates", "data/skins/": b"",
+               "data/skins/a.tvbd": b"skin"}
+    outside = {}
+
+    def place_links(s):
+        # Outside the prefix, so that they can be looked at once the session is closed.
+        folder = os.path.join(s.dir, "outside")
+        os.makedirs(os.path.join(folder, "data"))
+        with open(os.path.join(folder, "data", "templates.tvbd"), "wb") as f:
+            f.write(b"someone else's")
+        notes = os.path.join(folder, "notes.txt")
+        with open(notes, "wb") as f:
+            f.write(b"someone else's notes")
+        os.chmod(notes, 0o444)
+        install = linux_path(s, INSTALL)
+        os.makedirs(install)
+        os.symlink(os.path.join(folder, "data"), os.path.join(install, "data"))
+        os.symlink(notes, os.path.join(install, "notes.tvbd"))
+        outside.update(folder=folder, notes_mode=os.stat(notes).st_mode)
+
+    files, requests, host, stages = install_road(
+        "update_over_links", ["--md5", md5_upper(NEW_PACKAGE), "--delay-reply", "2", "--delay-archive", "2"],
+        archive, prepare=place_links)
+    expected = dict(carried)
+    expected.update({PACKAGE: NEW_PACKAGE, "plresdll.epk": b"new resources", "notes.tvbd": b"new notes"})
+    assert files == expected, sorted(k for k in set(files) | set(expected) if files.get(k) != expected.get(k))
+    assert [r["path"] for r in requests] == ["/gengxin.php", "/archives/gengxin.zip"], requests
+    folder = outside["folder"]
+    assert folder_files(folder) == {"data/templates.tvbd": b"someone else's",
+                                    "notes.txt": b"someone else's notes"}, folder_files(folder)
+    mode = os.stat(os.path.join(folder, "notes.txt")).st_mode
+    assert mode == outside["notes_mode"], "the notes' mode went from %o to %o" % (outside["notes_mode"], mode)
+
+
 if __name__ == "__main__":
     harness.run_tests([
         test_reply_naming_the_installed_package_means_no_update,
@@ -127,4 +172,5 @@ if __name__ == "__main__":
         test_archive_whose_package_differs_from_the_reply_changes_nothing,
         test_reply_with_an_empty_url_fetches_nothing,
         test_error_page_instead_of_the_archive_changes_nothing,
+        test_links_in_the_install_folder_are_not_written_through_by_the_update,
     ])

@@ -5,6 +5,7 @@
 
 #include "common/registry_probe.h"
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
 #include "runtime/files.h"
 #include "runtime/registry_commands.h"
 
@@ -80,6 +81,21 @@ TEST_F(FileCommandsTest, WriteReplacesAHiddenFile) {
   EXPECT_EQ(ReadWithWindows(path), B("new", 3));
 }
 
+// A link someone else placed under the name is replaced as a name; its target keeps its bytes
+// and attributes.
+TEST_F(FileCommandsTest, WriteReplacesALinkAndLeavesItsTarget) {
+  const Text target = Path("target.bin");
+  ASSERT_EQ(RtWriteFile(target, B("target bytes", 12)), 1);
+  ASSERT_TRUE(::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  UnixLink link(Path("piugins.zip"), target);
+  ASSERT_TRUE(link.Made());
+  EXPECT_EQ(RtWriteFile(Path("piugins.zip"), B("new", 3)), 1);
+  EXPECT_EQ(ReadWithWindows(Path("piugins.zip")), B("new", 3));
+  EXPECT_EQ(ReadWithWindows(target), B("target bytes", 12));
+  EXPECT_EQ(::GetFileAttributesA(target.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+}
+
 TEST_F(FileCommandsTest, ReadOfMissingFileIsEmpty) {
   EXPECT_EQ(RtReadFile(Path("missing.bin")), Bytes());
   EXPECT_EQ(RtReadFile(""), Bytes());
@@ -129,6 +145,54 @@ TEST_F(FileCommandsTest, IniValueIsWrittenAndReadBack) {
   EXPECT_EQ(Text(value), "值");
   ::GetPrivateProfileStringA("qmrot", "Disabled", "", value, sizeof value, ini.c_str());
   EXPECT_STREQ(value, "Yes");
+}
+
+TEST_F(FileCommandsTest, IniValueReplacesALinkAndLeavesItsTarget) {
+  const Text target = Path("target.ini");
+  const Bytes targetBytes = B("[keep]\r\nx=1\r\n", 13);
+  ASSERT_EQ(RtWriteFile(target, targetBytes), 1);
+  UnixLink link(Path("Appkvl.ini"), target);
+  ASSERT_TRUE(link.Made());
+  EXPECT_EQ(RtWriteIniValue(Path("Appkvl.ini"), "qmrot", "Disabled", "Yes"), 1);
+  char value[64] = {};
+  ::GetPrivateProfileStringA("qmrot", "Disabled", "", value, sizeof value, Path("Appkvl.ini").c_str());
+  EXPECT_STREQ(value, "Yes");
+  EXPECT_EQ(ReadWithWindows(target), targetBytes);
+}
+
+// What the file held stays: other sections, other keys, comments; the key is found whatever its
+// letter case and the blanks around it, and written once.
+TEST_F(FileCommandsTest, IniValueKeepsWhatTheFileHeld) {
+  const Text ini = Path("kept.ini");
+  const Text before = "; the maker's\r\n[Other]\r\nkey=1\r\n\r\n[ QMROT ]\r\n disabled = No\r\nextra=2\r\n";
+  ASSERT_EQ(RtWriteFile(ini, TextToBytes(before)), 1);
+  EXPECT_EQ(RtWriteIniValue(ini, "qmrot", "Disabled", "Yes"), 1);
+  EXPECT_EQ(RtWriteIniValue(ini, "新节", "键", "值"), 1);
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } expected[] = {{"qmrot", "Disabled", "Yes"}, {"qmrot", "extra", "2"}, {"Other", "key", "1"}, {"新节", "键", "值"}};
+  for (const auto& item : expected) {
+    SCOPED_TRACE(item.key);
+    char value[64] = {};
+    ::GetPrivateProfileStringA(item.section, item.key, "", value, sizeof value, ini.c_str());
+    EXPECT_EQ(Text(value), item.value);
+  }
+  const Text after = BytesToText(ReadWithWindows(ini));
+  EXPECT_EQ(TextFind(after, "; the maker's"), 1);
+  EXPECT_EQ(TextFind(TextToLower(after), "disabled", TextFind(TextToLower(after), "disabled") + 1), -1);
+}
+
+// As Windows refuses to write into a read-only file (Wine lets root do it).
+TEST_F(FileCommandsTest, WriteAndIniValueLeaveAReadOnlyFile) {
+  const Text ini = Path("readonly.ini");
+  ASSERT_EQ(RtWriteFile(ini, B("[a]\r\nb=c\r\n", 10)), 1);
+  ASSERT_TRUE(::SetFileAttributesA(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(RtWriteFile(ini, B("new", 3)), 0);
+  EXPECT_EQ(RtWriteIniValue(ini, "qmrot", "Disabled", "Yes"), 0);
+  EXPECT_EQ(ReadWithWindows(ini), B("[a]\r\nb=c\r\n", 10));
+  EXPECT_EQ(FolderNames(dir_), (std::vector<Text>{"readonly.ini"}));  // no new file left beside it
 }
 
 // ---- Registry commands, below a throwaway key of HKEY_CURRENT_USER.

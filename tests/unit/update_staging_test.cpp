@@ -7,6 +7,7 @@
 #include <map>
 
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
 #include "common/zip_writer.h"
 #include "installer/setup_window_ids.h"
 #include "installer/update_staging.h"
@@ -156,6 +157,37 @@ TEST_F(UpdateStagingTest, FileHeldOpenStaysOldWhileTheOthersAreReplaced) {
   EXPECT_EQ(Read("runtime.fne"), "old runtime");
   EXPECT_EQ(Read("plnrapp.epk"), "new package");
   EXPECT_FALSE(FolderExistsAt(UpdateStagingFolder(InstallDir())));
+}
+
+// Links someone else placed in the install folder: a file link under a staged file's name is
+// replaced by the staged file and its read-only target stays as it was; nothing of the update
+// lands below a folder link, while the rest of the update is applied.
+TEST_F(UpdateStagingTest, LinksInTheInstallFolderAreNeverWrittenThrough) {
+  const Text outside = root_ / "outside";
+  ASSERT_TRUE(::CreateDirectoryA(outside.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA((outside + "\\data").c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(outside + "\\data\\keep.tvbd", TextToBytes("keep")));
+  const Text target = outside + "\\system.fne";
+  ASSERT_TRUE(WriteWholeFile(target, TextToBytes("a file of the system")));
+  ASSERT_TRUE(::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(::DeleteFileA((install_ + "\\runtime.fne").c_str()));
+  UnixLink fileLink(install_ + "\\runtime.fne", target);
+  UnixLink folderLink(install_ + "\\data", outside + "\\data");
+  ASSERT_TRUE(fileLink.Made() && folderLink.Made());
+
+  const Text archive = Archive({Entry("plnrapp.epk", "new package"), Entry("runtime.fne", "new runtime"),
+                                Entry("data/", ""), Entry("data/keep.tvbd", "overwritten"),
+                                Entry("data/skins/", ""), Entry("data/skins/a.tvbd", "skin")});
+  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
+  RemoveUpdateStaging(InstallDir());
+
+  EXPECT_EQ(Read("plnrapp.epk"), "new package");
+  EXPECT_EQ(Read("runtime.fne"), "new runtime");
+  EXPECT_EQ(BytesToText(RtReadFile(target)), "a file of the system");
+  EXPECT_EQ(::GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY, static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(FolderNames(outside + "\\data"), (std::vector<Text>{"keep.tvbd"}));
+  EXPECT_EQ(BytesToText(RtReadFile(outside + "\\data\\keep.tvbd")), "keep");
+  EXPECT_EQ(FolderNames(outside), (std::vector<Text>{"data", "system.fne"}));
 }
 
 TEST_F(UpdateStagingTest, RemovingTheStagingFolderTouchesNothingElse) {

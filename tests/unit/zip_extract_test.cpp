@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
 #include "common/zip_writer.h"
 #include "installer/setup_window_ids.h"
 #include "runtime/files.h"
@@ -35,6 +38,18 @@ class ZipExtractTest : public ::testing::Test {
     return path;
   }
   Text Destination() const { return root_ / "dest"; }
+  // Makes the destination and, beside it, a folder holding keep.txt for links to point at.
+  Text OutsideAndDestination() {
+    const Text outside = root_ / "outside";
+    EXPECT_TRUE(::CreateDirectoryA(outside.c_str(), nullptr));
+    EXPECT_TRUE(WriteWholeFile(outside + "\\keep.txt", TextBytes("keep")));
+    EXPECT_TRUE(::CreateDirectoryA(Destination().c_str(), nullptr));
+    return outside;
+  }
+  static void ExpectUntouched(const Text& outside) {
+    EXPECT_EQ(FolderNames(outside), (std::vector<Text>{"keep.txt"}));
+    EXPECT_EQ(RtReadFile(outside + "\\keep.txt"), TextBytes("keep"));
+  }
 
   ScratchFolder root_{"zipx"};
 };
@@ -149,6 +164,85 @@ TEST_F(ZipExtractTest, FileHeldOpenStopsInCentralDirectoryOrder) {
   EXPECT_EQ(RtReadFile(Destination() + "\\c.txt"), TextBytes("c"));
   lock.Reset();
   EXPECT_EQ(RtReadFile(held), TextBytes("held"));
+}
+
+// Links someone else placed in the destination. A file link under an entry's name goes as a
+// name: the entry's file takes its place and the target keeps its bytes and attributes.
+TEST_F(ZipExtractTest, FileLinkUnderAnEntryNameIsReplacedAndItsTargetKept) {
+  const Text outside = root_ / "outside";
+  ASSERT_TRUE(::CreateDirectoryA(outside.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA(Destination().c_str(), nullptr));
+  const struct {
+    const char* name;
+    DWORD attributes;
+  } targets[] = {{"plain.tvbd", 0},
+                 {"readonly.tvbd", FILE_ATTRIBUTE_READONLY},
+                 {"system.exe", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}};
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  std::vector<std::unique_ptr<UnixLink>> links;
+  std::vector<ZipEntrySpec> entries;
+  for (const auto& target : targets) {
+    const Text path = outside + "\\" + target.name;
+    ASSERT_TRUE(WriteWholeFile(path, TextBytes(Text("target ") + target.name)));
+    if (target.attributes) {
+      ASSERT_TRUE(::SetFileAttributesA(path.c_str(), target.attributes));
+    }
+    links.push_back(std::make_unique<UnixLink>(Destination() + "\\" + target.name, path));
+    ASSERT_TRUE(links.back()->Made()) << target.name;
+    entries.push_back(Entry(target.name, Text("new ") + target.name));
+  }
+
+  ASSERT_EQ(ZipExtractAll(kComponent, WriteArchive(entries), Destination()), 1);
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target.name);
+    const Text installed = Destination() + "\\" + target.name;
+    const Text path = outside + "\\" + target.name;
+    EXPECT_EQ(RtReadFile(installed), TextBytes(Text("new ") + target.name));
+    EXPECT_EQ(::GetFileAttributesA(installed.c_str()) & kKept, 0u);
+    EXPECT_EQ(RtReadFile(path), TextBytes(Text("target ") + target.name));
+    EXPECT_EQ(::GetFileAttributesA(path.c_str()) & kKept, target.attributes);
+  }
+  EXPECT_EQ(FolderNames(outside), (std::vector<Text>{"plain.tvbd", "readonly.tvbd", "system.exe"}));
+}
+
+// A folder link is no folder of ours: nothing of the archive lands below it, whether the link
+// is named by a folder entry or only by the files' paths, at the top or further down, and the
+// extraction goes on with the other entries.
+TEST_F(ZipExtractTest, NothingLandsBelowAFolderLink) {
+  const Text outside = OutsideAndDestination();
+  ASSERT_TRUE(::CreateDirectoryA((Destination() + "\\real").c_str(), nullptr));
+  UnixLink top(Destination() + "\\linked", outside);
+  UnixLink deeper(Destination() + "\\real\\linked", outside);
+  ASSERT_TRUE(top.Made() && deeper.Made());
+
+  const Text archive = WriteArchive({Entry("linked/", ""), Entry("linked/keep.txt", "overwritten"),
+                                     Entry("linked/new.txt", "new"), Entry("linked/sub/", ""),
+                                     Entry("linked/sub/deep.txt", "deep"), Entry("real/linked/z.txt", "z"),
+                                     Entry("real/linked/made/", ""), Entry("real/inside.txt", "inside"),
+                                     Entry("after.txt", "after")});
+  ASSERT_EQ(ZipExtractAll(kComponent, archive, Destination()), 1);
+  ExpectUntouched(outside);
+  EXPECT_EQ(RtReadFile(Destination() + "\\real\\inside.txt"), TextBytes("inside"));
+  EXPECT_EQ(RtReadFile(Destination() + "\\after.txt"), TextBytes("after"));
+  EXPECT_EQ(FolderNames(Destination()), (std::vector<Text>{"after.txt", "linked", "real"}));
+}
+
+// A folder, or a link to one, where a file goes is not replaced: the extraction stops there.
+TEST_F(ZipExtractTest, FolderWhereAFileGoesStopsTheExtraction) {
+  const Text outside = OutsideAndDestination();
+  ASSERT_TRUE(::CreateDirectoryA((Destination() + "\\folder.txt").c_str(), nullptr));
+  UnixLink link(Destination() + "\\linked.txt", outside);
+  ASSERT_TRUE(link.Made());
+
+  for (const Text name : {"folder.txt", "linked.txt"}) {
+    SCOPED_TRACE(name);
+    const Text archive = WriteArchive({Entry("first.txt", "1"), Entry(name, "x"), Entry("last.txt", "3")});
+    EXPECT_EQ(ZipExtractAll(kComponent, archive, Destination()), 0);
+    EXPECT_EQ(FolderNames(Destination()), (std::vector<Text>{"first.txt", "folder.txt", "linked.txt"}));
+    EXPECT_TRUE(FolderExistsAt(Destination() + "\\" + name));
+    ExpectUntouched(outside);
+    ASSERT_TRUE(::DeleteFileA((Destination() + "\\first.txt").c_str()));
+  }
 }
 
 TEST_F(ZipExtractTest, NamesLeadingOutsideAreSkippedAndLaterEntriesWritten) {

@@ -1,0 +1,71 @@
+// Writing into folders where someone else may have placed links. The setup runs elevated from
+// and into folders that other programs can write to; a link placed there under the name of a
+// file the setup writes must not carry the write anywhere else.
+//
+// A file is therefore never opened for writing by its name. It is made new under a name of its
+// own beside that name (CREATE_NEW, which never follows a link), written and given its times
+// and attributes through its handle, and then renamed through the same handle over the name:
+// whatever stood there, a file or a link to anywhere, goes as a name. Nothing is deleted by a
+// name that may be a link either: under Wine, DeleteFileW and RemoveDirectoryW on a Unix
+// symbolic link remove its target, and the rename is the one removal of a link that is right
+// on Windows and under Wine alike.
+//
+// Folders below the one a caller was given are held open while files are written into them, so
+// that nobody can rename them, delete them or put a link in their place meanwhile.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+#include "runtime/handles.h"
+#include "runtime/text.h"
+
+// What becomes of a read-only file under the name: replaced like any other file (the install
+// and the update own the files they replace), or kept, the write failing (as a write into the
+// file itself would).
+enum class ReadOnlyFile { kReplace, kKeep };
+
+// Opens what `path` names, without following a link: an invalid handle when it is a link (as
+// its name shows it or as the opened handle shows it) or cannot be opened. `attributes` gets
+// its attributes. Folders open too.
+UniqueFileHandle OpenUnlessLink(const Text& path, DWORD access, DWORD share, DWORD& attributes);
+
+// A new file for `path`, written beside it and then put in its place.
+class ReplacementFile {
+ public:
+  // Makes the new, empty file in the folder of `path`; false (operator bool) when the folder is
+  // missing or allows no new file.
+  explicit ReplacementFile(const Text& path);
+  // Deletes the new file, through its handle, unless it was put in place.
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  explicit operator bool() const { return file_.Valid(); }
+  HANDLE Handle() const { return file_.Get(); }
+  // Appends the bytes; false when they could not all be written.
+  bool Write(const void* data, std::size_t size);
+  // Sets creation, access and write time (when `time` is given) and the attributes.
+  bool SetTimesAndAttributes(const FILETIME* time, DWORD attributes);
+  // Renames the file over `path`, replacing a file or a file link of that name (never a folder
+  // or a folder link). False when it stays where it was, and the destructor removes it.
+  bool PutInPlace(ReadOnlyFile readOnly);
+
+ private:
+  Text path_;
+  UniqueFileHandle file_;
+  bool placed_ = false;
+};
+
+// Moves the file `from` over the file or file link `to` as ReplacementFile::PutInPlace does,
+// a read-only file under the name included. False when `from` stays.
+bool MoveFileOver(const Text& from, const Text& to);
+
+// What a folder level looks like, seen without following a link.
+enum class FolderLevel { kMissing, kRealFolder, kLink, kOther };
+
+// Looks at `path` and, when it is a real folder, holds it open in `held` (without sharing
+// deletion) until `held` is released: meanwhile it cannot be renamed, deleted or replaced by a
+// link. kOther: a file, or something that cannot be opened.
+FolderLevel HoldFolderLevel(const Text& path, UniqueFileHandle& held);

@@ -1,0 +1,85 @@
+#include "common/unix_link.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "runtime/wide_text.h"
+
+namespace {
+
+// Exported by Wine's kernel32 only; a cdecl function (checked on the 32-bit build, where the
+// caller pops the argument). The result is allocated on the process heap.
+using UnixFileNameFunction = char*(CDECL*)(LPCWSTR);
+
+std::wstring Utf8ToWide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return wide;
+}
+
+bool NameShows(const Text& path) {
+  WIN32_FIND_DATAA found{};
+  HANDLE find = ::FindFirstFileA(path.c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(find);
+  return true;
+}
+
+// Starts a Linux program through Wine. Wine gives no handle to wait on for it, so the caller
+// waits for its effect.
+bool StartUnixProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  std::wstring command = Utf8ToWide(program);
+  for (const std::string& argument : arguments) command += L" \"" + Utf8ToWide(argument) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    return false;
+  }
+  if (process.hThread) ::CloseHandle(process.hThread);
+  if (process.hProcess) ::CloseHandle(process.hProcess);
+  return true;
+}
+
+bool WaitUntil(bool shows, const Text& path) {
+  for (int waited = 0; waited < 30000; waited += 20) {
+    if (NameShows(path) == shows) return true;
+    ::Sleep(20);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string UnixPathOf(const Text& windowsPath) {
+  // Through void*: a FARPROC has no parameters, and casting it to the real type directly is
+  // what -Wcast-function-type warns of.
+  const auto unixFileName = reinterpret_cast<UnixFileNameFunction>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!unixFileName) return std::string();
+  char* name = unixFileName(AnsiToWide(windowsPath).c_str());
+  if (!name) return std::string();
+  std::string path = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return path;
+}
+
+UnixLink::UnixLink(const Text& link, const Text& target) : link_(link) {
+  const std::string unixLink = UnixPathOf(link);
+  const std::string unixTarget = UnixPathOf(target);
+  if (unixLink.empty() || unixTarget.empty() || NameShows(link)) return;
+  made_ = StartUnixProgram("/bin/ln", {"-s", "--", unixTarget, unixLink}) && WaitUntil(true, link);
+}
+
+UnixLink::~UnixLink() {
+  const DWORD attributes = ::GetFileAttributesA(link_.c_str());
+  const bool realFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  if (!NameShows(link_) || realFolder) return;  // gone already, or a folder that is no link
+  const std::string unixLink = UnixPathOf(link_);
+  if (!unixLink.empty() && StartUnixProgram("/bin/rm", {"-f", "--", unixLink})) WaitUntil(false, link_);
+}
