@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "runtime/wininet_library.h"
+
 template <typename Traits>
 class UniqueResource {
  public:
@@ -64,7 +66,7 @@ struct RegKeyTraits {
 struct InternetHandleTraits {
   using Handle = HINTERNET;
   static Handle Invalid() { return nullptr; }
-  static void Close(Handle h) { ::InternetCloseHandle(h); }
+  static void Close(Handle h) { wininet::InternetCloseHandle(h); }
 };
 struct CryptProvTraits {
   using Handle = HCRYPTPROV;

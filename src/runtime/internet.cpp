@@ -1,6 +1,7 @@
 #include "runtime/internet.h"
 
 #include "runtime/handles.h"
+#include "runtime/wininet_library.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool CrackHttpUrl(const Text& url, UrlParts* parts) {
   components.dwHostNameLength = 1;
   components.dwUrlPathLength = 1;
   components.dwExtraInfoLength = 1;
-  if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) return false;
+  if (!wininet::InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) return false;
   if (components.nScheme != INTERNET_SCHEME_HTTP && components.nScheme != INTERNET_SCHEME_HTTPS) return false;
   if (components.lpszHostName == nullptr || components.dwHostNameLength == 0) return false;
   parts->secure = components.nScheme == INTERNET_SCHEME_HTTPS;
@@ -48,17 +49,17 @@ Bytes HttpReadFile(const Text& url) {
   if (address.empty() || !CrackHttpUrl(address, &parts)) return Bytes();
 
   // Declared outermost first, so they close request, connection, internet.
-  UniqueInternetHandle internet(InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  UniqueInternetHandle internet(wininet::InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!internet) return Bytes();
-  UniqueInternetHandle connection(InternetConnectA(internet.Get(), parts.host.c_str(), parts.port, nullptr,
+  UniqueInternetHandle connection(wininet::InternetConnectA(internet.Get(), parts.host.c_str(), parts.port, nullptr,
                                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return Bytes();
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
-  UniqueInternetHandle request(HttpOpenRequestA(connection.Get(), "GET", parts.object.c_str(), "HTTP/1.0",
+  UniqueInternetHandle request(wininet::HttpOpenRequestA(connection.Get(), "GET", parts.object.c_str(), "HTTP/1.0",
                                                 nullptr, nullptr, flags, 0));
   if (!request) return Bytes();
-  if (!HttpSendRequestA(request.Get(), kAcceptHeader, static_cast<DWORD>(sizeof kAcceptHeader - 1), nullptr, 0)) {
+  if (!wininet::HttpSendRequestA(request.Get(), kAcceptHeader, static_cast<DWORD>(sizeof kAcceptHeader - 1), nullptr, 0)) {
     return Bytes();
   }
 
@@ -66,7 +67,7 @@ Bytes HttpReadFile(const Text& url) {
   unsigned char piece[kReadPiece];
   for (;;) {
     DWORD got = 0;
-    if (!InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
+    if (!wininet::InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
     body.insert(body.end(), piece, piece + got);
   }
   return body;
