@@ -34,3 +34,11 @@ add_executable(setup WIN32
   ${SETUP_MANIFEST_RC}
   ${SETUP_WINDOW_RC})
 target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})
+# The entry point restricts where libraries are loaded from, then starts the C run time
+# (src/runtime/entry/win_main.cpp). 32-bit C names carry a leading underscore.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_link_options(setup PRIVATE -Wl,--entry=_SetupProcessStart)
+else()
+  target_link_options(setup PRIVATE -Wl,--entry=SetupProcessStart)
+endif()
+
