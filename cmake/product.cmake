@@ -42,3 +42,8 @@ else()
   target_link_options(setup PRIVATE -Wl,--entry=SetupProcessStart)
 endif()
 
+# Its import table names only libraries that Windows keeps one copy of for every program; any
+# other would be looked for first beside the program. The build fails otherwise.
+add_custom_command(TARGET setup POST_BUILD
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check_imports.py $<TARGET_FILE:setup>
+  VERBATIM)
