@@ -8,6 +8,10 @@ target_link_libraries(window_probe PRIVATE user32 shell32)
 add_executable(memory_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/memory_probe.cpp)
 target_link_libraries(memory_probe PRIVATE shell32)
 
+# A library that leaves a marker when it is loaded, planted beside the setup under the names of
+# libraries the setup might load.
+add_library(planted_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/probe/planted_dll.cpp)
+set_target_properties(planted_dll PROPERTIES PREFIX "")
 # What the import check must refuse: a program importing a library directly and another one by
 # delay-load, the way this toolchain links it (dlltool's delay-load import library).
 set(SETUP_DELAYED_DEF ${CMAKE_BINARY_DIR}/generated/delayed.def)
