@@ -16,8 +16,8 @@ SetDefaultDllDirectoriesFn SetDefaultDllDirectoriesEntry() {
 }  // namespace
 
 void RestrictLibrarySearch() {
-  const SetDefaultDllDirectoriesFn restrict = SetDefaultDllDirectoriesEntry();
-  if (restrict && restrict(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
+  const SetDefaultDllDirectoriesFn restrictSearch = SetDefaultDllDirectoriesEntry();
+  if (restrictSearch && restrictSearch(LOAD_LIBRARY_SEARCH_SYSTEM32)) return;
   // The program's own folder stays in the search here; nothing more can be done about it.
   ::SetDllDirectoryW(L"");
 }
