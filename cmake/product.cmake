@@ -34,3 +34,16 @@ add_executable(setup WIN32
   ${SETUP_MANIFEST_RC}
   ${SETUP_WINDOW_RC})
 target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})
+# The entry point restricts where libraries are loaded from, then starts the C run time
+# (src/runtime/entry/win_main.cpp). 32-bit C names carry a leading underscore.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_link_options(setup PRIVATE -Wl,--entry=_SetupProcessStart)
+else()
+  target_link_options(setup PRIVATE -Wl,--entry=SetupProcessStart)
+endif()
+
+# Its import table names only libraries that Windows keeps one copy of for every program; any
+# other would be looked for first beside the program. The build fails otherwise.
+add_custom_command(TARGET setup POST_BUILD
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/check_imports.py $<TARGET_FILE:setup>
+  VERBATIM)

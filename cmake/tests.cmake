@@ -9,7 +9,8 @@ set(SETUP_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh;--prefix;${SETUP_WINEPREFIX})
 
 add_library(setup_testlib INTERFACE)
-target_link_libraries(setup_testlib INTERFACE ${SETUP_LAYERS} minizip zlib ${SETUP_SYSTEM_LIBS})
+# Tests may call WinINet themselves, for what they compare the program's requests with.
+target_link_libraries(setup_testlib INTERFACE ${SETUP_LAYERS} minizip zlib ${SETUP_SYSTEM_LIBS} wininet)
 
 # One test program per file: tests/unit/<name>_test.cpp, plus any helpers in tests/unit/common/.
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)

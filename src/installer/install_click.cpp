@@ -4,6 +4,8 @@
 #include <dbghelp.h>
 #include <shlwapi.h>
 
+#include <type_traits>
+
 #include "installer/globals.h"
 #include "installer/install_state.h"
 #include "installer/setup_window_events.h"
@@ -13,6 +15,7 @@
 #include "installer/support/protected_folders.h"
 #include "installer/update_staging.h"
 #include "runtime/registry_commands.h"
+#include "runtime/system_library.h"
 #include "runtime/window.h"
 
 namespace {
@@ -39,7 +42,15 @@ bool IsExistingDirectory(const Text& path) {
 
 void EnsureDirectoryExists(Text& path) {
   if (!TextEndsWith(path, "\\")) path += "\\";
-  ::MakeSureDirectoryPathExists(path.c_str());
+  // dbghelp.dll is no library that Windows keeps one copy of for every program, so it is taken
+  // from the system folder by its full path (imagehlp's function of that name may only pass the
+  // call on to whatever dbghelp.dll the search finds).
+  using MakeSureDirectoryPathExistsFn = BOOL(WINAPI*)(PCSTR);
+  static_assert(std::is_same<MakeSureDirectoryPathExistsFn, decltype(&::MakeSureDirectoryPathExists)>::value, "");
+  const SystemLibrary dbghelp(L"dbghelp.dll");
+  if (const auto make = dbghelp.Entry<MakeSureDirectoryPathExistsFn>("MakeSureDirectoryPathExists")) {
+    make(path.c_str());
+  }
 }
 
 void OnInstallClicked() {

@@ -24,8 +24,12 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
   Text workingFolder;
   for (int i = 1; i < parts.Count(); ++i) workingFolder += parts.At(i) + "\\";
 
+  // The type library by its full path: by its bare name, the search for it would start in the
+  // setup's own folder, where anyone may have left a file of that name.
+  const Text systemFolder = ShellSpecialFolder(10);
+  if (systemFolder.empty()) return false;
   RtComObject shell;
-  const Text typeLibrary = "wshom.ocx";
+  const Text typeLibrary = systemFolder + "wshom.ocx";
   if (!RtComCreate(shell, "WshShell", &typeLibrary)) return false;
   RtComObject shortcut = RtComCallObjectMethod(shell, "CreateShortcut", {RtComArg::FromText(name)});
   RtComClear(shell);

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+#include "runtime/wininet_library.h"
+
 template <typename Traits>
 class UniqueResource {
  public:
@@ -64,7 +66,7 @@ struct RegKeyTraits {
 struct InternetHandleTraits {
   using Handle = HINTERNET;
   static Handle Invalid() { return nullptr; }
-  static void Close(Handle h) { ::InternetCloseHandle(h); }
+  static void Close(Handle h) { wininet::InternetCloseHandle(h); }
 };
 struct CryptProvTraits {
   using Handle = HCRYPTPROV;
@@ -87,6 +89,11 @@ struct WindowTraits {  // a window this code created and destroys itself
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { ::DestroyWindow(h); }
 };
+struct ModuleTraits {  // LoadLibrary
+  using Handle = HMODULE;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::FreeLibrary(h); }
+};
 struct MemoryDcTraits {  // CreateCompatibleDC
   using Handle = HDC;
   static Handle Invalid() { return nullptr; }
@@ -103,6 +110,7 @@ using UniqueCryptHash = UniqueResource<CryptHashTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueWindow = UniqueResource<WindowTraits>;
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
+using UniqueModule = UniqueResource<ModuleTraits>;
 
 // Selects a GDI object into a DC for a scope and puts the former one back.
 class ScopedSelect {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/handles.h"
+#include "runtime/wininet_library.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ bool CrackHttpUrl(const Text& url, UrlParts* parts) {
   components.dwHostNameLength = 1;
   components.dwUrlPathLength = 1;
   components.dwExtraInfoLength = 1;
-  if (!InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) return false;
+  if (!wininet::InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &components)) return false;
   if (components.nScheme != INTERNET_SCHEME_HTTP && components.nScheme != INTERNET_SCHEME_HTTPS) return false;
   if (components.lpszHostName == nullptr || components.dwHostNameLength == 0) return false;
   parts->secure = components.nScheme == INTERNET_SCHEME_HTTPS;
@@ -50,19 +51,19 @@ int ReadUrl(const Text& url, const std::function<bool(const unsigned char*, DWOR
   if (address.empty() || !CrackHttpUrl(address, &parts)) return -1;
 
   // Declared outermost first, so they close request, connection, internet.
-  UniqueInternetHandle internet(InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  UniqueInternetHandle internet(wininet::InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!internet) return -1;
   SetHttpTimeouts(internet.Get());
-  UniqueInternetHandle connection(InternetConnectA(internet.Get(), parts.host.c_str(), parts.port, nullptr,
+  UniqueInternetHandle connection(wininet::InternetConnectA(internet.Get(), parts.host.c_str(), parts.port, nullptr,
                                                    nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return -1;
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
-  UniqueInternetHandle request(HttpOpenRequestA(connection.Get(), "GET", parts.object.c_str(), "HTTP/1.0",
+  UniqueInternetHandle request(wininet::HttpOpenRequestA(connection.Get(), "GET", parts.object.c_str(), "HTTP/1.0",
                                                 nullptr, nullptr, flags, 0));
   if (!request) return -1;
   SetHttpTimeouts(request.Get());
-  if (!HttpSendRequestA(request.Get(), kAcceptHeader, static_cast<DWORD>(sizeof kAcceptHeader - 1), nullptr, 0)) {
+  if (!wininet::HttpSendRequestA(request.Get(), kAcceptHeader, static_cast<DWORD>(sizeof kAcceptHeader - 1), nullptr, 0)) {
     return -1;
   }
 
@@ -71,10 +72,10 @@ int ReadUrl(const Text& url, const std::function<bool(const unsigned char*, DWOR
   Bytes piece(kReadPiece);
   for (;;) {
     DWORD available = 0;
-    if (!InternetQueryDataAvailable(request.Get(), &available, 0, 0)) return 0;
+    if (!wininet::InternetQueryDataAvailable(request.Get(), &available, 0, 0)) return 0;
     if (available == 0) return 1;
     DWORD got = 0;
-    if (!InternetReadFile(request.Get(), piece.data(), std::min<DWORD>(available, kReadPiece), &got)) return 0;
+    if (!wininet::InternetReadFile(request.Get(), piece.data(), std::min<DWORD>(available, kReadPiece), &got)) return 0;
     if (got == 0) return 1;
     if (!take(piece.data(), got)) return 0;
   }
@@ -96,7 +97,7 @@ UniqueFileHandle CreateFileAnew(const Text& path) {
 void SetHttpTimeouts(HINTERNET handle) {
   DWORD timeout = kHttpTimeoutMilliseconds;
   for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
-    InternetSetOptionA(handle, option, &timeout, sizeof timeout);
+    wininet::InternetSetOptionA(handle, option, &timeout, sizeof timeout);
   }
 }
 

@@ -1,5 +1,5 @@
 // Skin pictures: PNG and JPEG resources decoded once with GDI+ into premultiplied 32-bit
-// bitmaps, drawn with per-pixel alpha (and an optional overall opacity) by AlphaBlend.
+// bitmaps, drawn with per-pixel alpha (and an optional overall opacity) by GdiAlphaBlend.
 #pragma once
 
 #include <windows.h>

@@ -8,6 +8,23 @@ target_link_libraries(window_probe PRIVATE user32 shell32)
 add_executable(memory_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/memory_probe.cpp)
 target_link_libraries(memory_probe PRIVATE shell32)
 
+# A library that leaves a marker when it is loaded, planted beside the setup under the names of
+# libraries the setup might load.
+add_library(planted_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/probe/planted_dll.cpp)
+set_target_properties(planted_dll PROPERTIES PREFIX "")
+# What the import check must refuse: a program importing a library directly and another one by
+# delay-load, the way this toolchain links it (dlltool's delay-load import library).
+set(SETUP_DELAYED_DEF ${CMAKE_BINARY_DIR}/generated/delayed.def)
+file(WRITE ${SETUP_DELAYED_DEF} "LIBRARY delayed.dll\nEXPORTS\nDelayedProbe\n")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/libdelayed.a
+  COMMAND ${CMAKE_DLLTOOL} --input-def ${SETUP_DELAYED_DEF} --dllname delayed.dll
+          --output-delaylib ${CMAKE_BINARY_DIR}/libdelayed.a
+  DEPENDS ${SETUP_DELAYED_DEF} VERBATIM)
+add_custom_target(delayed_import_library DEPENDS ${CMAKE_BINARY_DIR}/libdelayed.a)
+add_executable(foreign_imports ${CMAKE_SOURCE_DIR}/tests/e2e/probe/foreign_imports.cpp)
+add_dependencies(foreign_imports delayed_import_library)
+target_link_libraries(foreign_imports PRIVATE ${CMAKE_BINARY_DIR}/libdelayed.a wininet)
+
 file(GLOB SETUP_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
 foreach(script ${SETUP_E2E_TESTS})
   get_filename_component(name ${script} NAME_WE)

@@ -6,6 +6,7 @@
 #include "installer/support/url_text.h"
 #include "runtime/handles.h"
 #include "runtime/internet.h"
+#include "runtime/wininet_library.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ Text QueryRawHeaders(HINTERNET request) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     std::vector<char> buffer(size);
     DWORD length = size;
-    if (HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr)) {
+    if (wininet::HttpQueryInfoA(request, HTTP_QUERY_RAW_HEADERS_CRLF, buffer.data(), &length, nullptr)) {
       Text headers(buffer.data(), length < size ? length : size);
       if (TextReplaceAll(TextReplaceAll(headers, "\r", ""), "\n", "").empty()) headers.clear();
       return headers;
@@ -107,11 +108,11 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
   UniqueInternetHandle connection;
   UniqueInternetHandle request;
   if (proxyServer.empty()) {
-    internet.Reset(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+    internet.Reset(wininet::InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
   } else {
     // Plain-HTTP requests go only to the proxy named for the http scheme.
     const Text proxyText = secure ? proxyServer : "http=" + proxyServer;
-    internet.Reset(InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyText.c_str(), "", 0));
+    internet.Reset(wininet::InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyText.c_str(), "", 0));
   }
   if (!internet) return Bytes();
   SetHttpTimeouts(internet.Get());
@@ -119,7 +120,7 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
   // A port that does not fit in 16 bits would be cut to another one: no connection instead.
   const std::int32_t port = UrlPort(url);
   if (port < 0 || port > 0xFFFF) return Bytes();
-  connection.Reset(InternetConnectA(internet.Get(), UrlHost(url).c_str(), static_cast<INTERNET_PORT>(port), "", "",
+  connection.Reset(wininet::InternetConnectA(internet.Get(), UrlHost(url).c_str(), static_cast<INTERNET_PORT>(port), "", "",
                                     INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return Bytes();
 
@@ -127,7 +128,7 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
   if (cookiesGiven) flags |= INTERNET_FLAG_NO_COOKIES;
   if (noRedirect.value_or(false)) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
   flags |= secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
-  request.Reset(HttpOpenRequestA(connection.Get(), verb, UrlPath(url).c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
+  request.Reset(wininet::HttpOpenRequestA(connection.Get(), verb, UrlPath(url).c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
   if (!request) return Bytes();
   SetHttpTimeouts(request.Get());
 
@@ -135,17 +136,17 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
   const DWORD headerLength = static_cast<DWORD>(headers.size());
   // A failed send is not told apart: it shows in that nothing can be read afterwards.
   if (verbIndex == 0) {
-    HttpSendRequestA(request.Get(), headers.c_str(), headerLength, nullptr, 0);
+    wininet::HttpSendRequestA(request.Get(), headers.c_str(), headerLength, nullptr, 0);
   } else {
     if (body.empty()) body = TextToBytes(postText.value_or(Text()));
-    HttpSendRequestA(request.Get(), headers.c_str(), headerLength, body.data(), static_cast<DWORD>(body.size()));
+    wininet::HttpSendRequestA(request.Get(), headers.c_str(), headerLength, body.data(), static_cast<DWORD>(body.size()));
   }
 
   Bytes result;
   unsigned char piece[kReadPiece];
   for (;;) {
     DWORD got = 0;
-    if (!InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
+    if (!wininet::InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
     if (maxBody && result.size() + got > *maxBody) {
       result.clear();
       break;
