@@ -115,7 +115,8 @@ def test_publisher_label_opens_the_home_page_once_per_click():
         assert r.returncode == 0, r.stderr
         home = build_setting(s.build, "HOME_PAGE_URL")
 
-        def lines(count, timeout=20):
+        # Each open starts cmd.exe, which on a loaded machine takes many seconds under Wine.
+        def lines(count, timeout=60):
             deadline = time.time() + timeout
             found = []
             while time.time() < deadline:

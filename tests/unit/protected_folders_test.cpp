@@ -8,7 +8,7 @@
 
 #include "common/pe_machine.h"
 #include "common/scratch_folder.h"
-#include "common/unix_folder_link.h"
+#include "common/unix_link.h"
 
 namespace {
 
@@ -259,13 +259,13 @@ TEST(IsProtectedFolder, FolderLinksAreJudgedByWhereTheyLead) {
   const Text programFiles = ShellFolder(CSIDL_PROGRAM_FILES);
   ScratchFolder scratch("links");
   ASSERT_TRUE(::CreateDirectoryA((scratch / "shop").c_str(), nullptr));
-  UnixFolderLink toWindows(scratch / "win", windows);
-  UnixFolderLink toRoot(scratch / "root", TextLeft(windows, 3));
-  UnixFolderLink toAppData(scratch / "roaming", appData);
-  UnixFolderLink toProgramFiles(scratch / "programs", programFiles);  // a target with a space
-  UnixFolderLink toLink(scratch / "chain", scratch / "win");
-  UnixFolderLink toShop(scratch / "shoplink", scratch / "shop");
-  for (const UnixFolderLink* link : {&toWindows, &toRoot, &toAppData, &toProgramFiles, &toLink, &toShop}) {
+  UnixLink toWindows(scratch / "win", windows);
+  UnixLink toRoot(scratch / "root", TextLeft(windows, 3));
+  UnixLink toAppData(scratch / "roaming", appData);
+  UnixLink toProgramFiles(scratch / "programs", programFiles);  // a target with a space
+  UnixLink toLink(scratch / "chain", scratch / "win");
+  UnixLink toShop(scratch / "shoplink", scratch / "shop");
+  for (const UnixLink* link : {&toWindows, &toRoot, &toAppData, &toProgramFiles, &toLink, &toShop}) {
     ASSERT_TRUE(link->Made());
   }
   CheckRows({
@@ -293,7 +293,7 @@ TEST(IsProtectedFolder, FolderLinksAreJudgedByWhereTheyLead) {
 TEST(IsProtectedFolder, AFolderWhoseFinalPathCannotBeToldIsRefused) {
   if (!RunsUnderWine()) GTEST_SKIP() << "the links are made on Wine's Linux side";
   ScratchFolder scratch("loop");
-  UnixFolderLink loop(scratch / "loop", scratch / "loop");
+  UnixLink loop(scratch / "loop", scratch / "loop");
   ASSERT_TRUE(loop.Made());
   EXPECT_TRUE(IsProtectedFolder(scratch / "loop"));
   EXPECT_TRUE(IsProtectedFolder(scratch / "loop\\"));

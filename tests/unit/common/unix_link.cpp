@@ -12,6 +12,23 @@ namespace {
 // caller pops the argument). The result is allocated on the process heap.
 using UnixFileNameFunction = char*(CDECL*)(LPCWSTR);
 
+UnixFileNameFunction UnixFileName() {
+  // Through void*: a FARPROC has no parameters, and casting it to the real type directly is
+  // what -Wcast-function-type warns of.
+  return reinterpret_cast<UnixFileNameFunction>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+std::string ExistingUnixPath(const Text& windowsPath) {
+  const UnixFileNameFunction unixFileName = UnixFileName();
+  if (!unixFileName) return std::string();
+  char* name = unixFileName(AnsiToWide(windowsPath).c_str());
+  if (!name) return std::string();
+  std::string path = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return path;
+}
+
 std::wstring Utf8ToWide(const std::string& text) {
   if (text.empty()) return std::wstring();
   int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -21,12 +38,12 @@ std::wstring Utf8ToWide(const std::string& text) {
   return wide;
 }
 
-bool NameShows(const Text& path) {
-  WIN32_FIND_DATAA found{};
-  HANDLE find = ::FindFirstFileA(path.c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return false;
-  ::FindClose(find);
-  return true;
+// True when Windows finds something at the path, even something it cannot open (a link that
+// leads nowhere it can reach).
+bool SomethingAt(const Text& path) {
+  if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD error = ::GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 // Starts a Linux program through Wine. Wine gives no handle to wait on for it, so the caller
@@ -45,9 +62,9 @@ bool StartUnixProgram(const std::string& program, const std::vector<std::string>
   return true;
 }
 
-bool WaitUntil(bool shows, const Text& path) {
+bool WaitUntil(bool there, const Text& path) {
   for (int waited = 0; waited < 30000; waited += 20) {
-    if (NameShows(path) == shows) return true;
+    if (SomethingAt(path) == there) return true;
     ::Sleep(20);
   }
   return false;
@@ -55,23 +72,20 @@ bool WaitUntil(bool shows, const Text& path) {
 
 }  // namespace
 
+bool RunsUnderWine() { return UnixFileName() != nullptr; }
+
 std::string UnixPathOf(const Text& windowsPath) {
-  // Through void*: a FARPROC has no parameters, and casting it to the real type directly is
-  // what -Wcast-function-type warns of.
-  const auto unixFileName = reinterpret_cast<UnixFileNameFunction>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!unixFileName) return std::string();
-  char* name = unixFileName(AnsiToWide(windowsPath).c_str());
-  if (!name) return std::string();
-  std::string path = name;
-  ::HeapFree(::GetProcessHeap(), 0, name);
-  return path;
+  std::string path = ExistingUnixPath(windowsPath);
+  const int slash = TextFindReverse(windowsPath, "\\");
+  if (!path.empty() || slash < 1) return path;
+  const std::string folder = ExistingUnixPath(TextLeft(windowsPath, slash - 1));
+  return folder.empty() ? folder : folder + "/" + windowsPath.substr(static_cast<std::size_t>(slash));
 }
 
 UnixLink::UnixLink(const Text& link, const Text& target) : link_(link) {
   const std::string unixLink = UnixPathOf(link);
   const std::string unixTarget = UnixPathOf(target);
-  if (unixLink.empty() || unixTarget.empty() || NameShows(link)) return;
+  if (unixLink.empty() || unixTarget.empty() || SomethingAt(link)) return;
   made_ = StartUnixProgram("/bin/ln", {"-s", "--", unixTarget, unixLink}) && WaitUntil(true, link);
 }
 
@@ -79,7 +93,7 @@ UnixLink::~UnixLink() {
   const DWORD attributes = ::GetFileAttributesA(link_.c_str());
   const bool realFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-  if (!NameShows(link_) || realFolder) return;  // gone already, or a folder that is no link
+  if (!SomethingAt(link_) || realFolder) return;  // gone already, or a folder that is no link
   const std::string unixLink = UnixPathOf(link_);
   if (!unixLink.empty() && StartUnixProgram("/bin/rm", {"-f", "--", unixLink})) WaitUntil(false, link_);
 }
