@@ -297,3 +297,17 @@ def install(app, path, timeout=90):
     set_path(app, path)
     press(app, INSTALL_BUTTON)
     wait_finished(app, timeout)
+
+
+def expect_refused(s, app, path, canaries):
+    """Types the path, presses install and expects the invalid-folder box, with every canary
+    file still there."""
+    set_path(app, path)
+    press(app, INSTALL_BUTTON)
+    box = message_box(s, 20)
+    assert box, "no box for %r" % path
+    assert box_has_error_icon(s, box), "not the invalid-folder box for %r" % path
+    close_box(s, box)
+    assert app.running(), path
+    for canary in canaries:
+        assert os.path.exists(canary), "%s deleted after %r" % (canary, path)
