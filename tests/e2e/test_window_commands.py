@@ -132,10 +132,16 @@ def test_publisher_label_opens_the_home_page_once_per_click():
 
         app = steps.start(s)
         steps.press(app, PUBLISHER_LABEL)
-        assert lines(1) == [home]
+        opened_once = lines(1)
+        assert opened_once == [home], opened_once
+        # One click at a time: two handlers started together would append to the file at once,
+        # and one of them would find it held by the other.
         steps.press(app, PUBLISHER_LABEL)
+        opened_twice = lines(2)
+        assert opened_twice == [home] * 2, opened_twice
         steps.press(app, PUBLISHER_LABEL)
-        assert lines(3) == [home] * 3
+        opened_thrice = lines(3)
+        assert opened_thrice == [home] * 3, opened_thrice
         assert app.running()
 
 
