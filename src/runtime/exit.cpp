@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "skinkit/wide_text.h"
+#include "base/wide_text_936.h"
 
 namespace {
 

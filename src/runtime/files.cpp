@@ -7,7 +7,7 @@
 #include <new>
 
 #include "runtime/file_replace.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

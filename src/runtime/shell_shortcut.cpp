@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/shell.h"
 #include "runtime/wide_text.h"
 

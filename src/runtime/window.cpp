@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "runtime/exit.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/window_layout.h"
 #include "skinkit/skin_image.h"
 #include "skinkit/skin_window.h"
-#include "skinkit/wide_text.h"
+#include "base/wide_text_936.h"
 
 namespace {
 

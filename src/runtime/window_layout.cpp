@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "skinkit/wide_text.h"
+#include "base/wide_text_936.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "runtime/file_replace.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

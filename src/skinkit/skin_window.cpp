@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "skinkit/wide_text.h"
+#include "base/wide_text_936.h"
 
 namespace skin {
 namespace {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "skinkit/skin_image.h"
 
 namespace skin {

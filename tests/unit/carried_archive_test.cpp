@@ -18,7 +18,7 @@
 #include "carried_archive_settings.h"
 #include "common/prefix_lock.h"
 #include "installer/carried_archive.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

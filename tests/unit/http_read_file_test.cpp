@@ -5,7 +5,8 @@
 #include "common/loopback_http_server.h"
 #include "common/scratch_folder.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
+#include "runtime/wininet_library.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "common/scratch_folder.h"
 #include "installer/running_app.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "installer/setup_window_events.h"
 #include "installer/support/special_folders.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/shell.h"
 #include "runtime/wide_text.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "common/pe_machine.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/shell.h"
 
 namespace {

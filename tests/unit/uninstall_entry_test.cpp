@@ -9,7 +9,7 @@
 #include "common/registry_probe.h"
 #include "installer/globals.h"
 #include "installer/setup_window_events.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/thread.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "installer/setup_window_ids.h"
 #include "installer/update_staging.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
 #include "installer/support/registry_access.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/shell.h"
 #include "runtime/window.h"
 

@@ -11,7 +11,7 @@
 #include "common/zip_writer.h"
 #include "installer/setup_window_ids.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/zip.h"
 
 namespace {

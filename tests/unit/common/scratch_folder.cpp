@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "runtime/files.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 ScratchFolder::ScratchFolder(const Text& tag) {
   static std::atomic<unsigned> counter{0};

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/wide_text.h"
-#include "skinkit/wide_text.h"
+#include "base/wide_text_936.h"
 
 namespace {
 

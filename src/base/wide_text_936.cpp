@@ -1,4 +1,4 @@
-#include "skinkit/wide_text.h"
+#include "base/wide_text_936.h"
 
 #include <windows.h>
 
