@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "base/wide_text_936.h"
+#include "base/wide_text.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void RtExit(int exitCode) {
 void RtFatalError(int errorNumber, const Text& message) {
   BeginExit();
   const Text text = "错误代码：" + IntToText(errorNumber) + "\r\n错误信息：" + message;
-  ::MessageBoxW(nullptr, skin::WideFromGbk(text).c_str(), skin::WideFromGbk("运行时出错!").c_str(),
+  ::MessageBoxW(nullptr, AnsiToWide(text).c_str(), AnsiToWide("运行时出错!").c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
   RtExit(-1);
 }

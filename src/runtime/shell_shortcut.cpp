@@ -7,7 +7,7 @@
 
 #include "base/handles.h"
 #include "runtime/shell.h"
-#include "runtime/wide_text.h"
+#include "base/wide_text.h"
 
 bool ShellCreateShortcut(const Text& shortcutPath, const Text& target, const Text* description,
                          const Text* arguments, const Text* workingFolder) {

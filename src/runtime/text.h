@@ -1,6 +1,7 @@
 // Texts, bytes and one-based lists, with the text operations every layer uses.
 //
-// A Text holds GBK bytes (code page 936); an absent text is the empty text. Positions are
+// A Text holds bytes in the ANSI code page (GBK, 936, on the machines the program is made for;
+// base/wide_text.h converts them); an absent text is the empty text. Positions are
 // 1-based byte positions and lengths count bytes; a search that finds nothing gives -1.
 // Searching, replacing, splitting, trimming and case conversion step over a double-byte
 // character (a byte of 0x80 or above and the byte after it) as a whole, so that no match

@@ -16,7 +16,7 @@
 #include "runtime/window_layout.h"
 #include "skinkit/skin_image.h"
 #include "skinkit/skin_window.h"
-#include "base/wide_text_936.h"
+#include "base/wide_text.h"
 
 namespace {
 
@@ -471,8 +471,8 @@ int RtMessageBox(const Text& text, int flags, const Text* caption, void* ownerWi
   UINT style = static_cast<UINT>(flags);
   if (!(style & MB_SYSTEMMODAL)) style |= MB_TASKMODAL;
   const Text shownCaption = caption ? *caption : Text("信息：");
-  return ::MessageBoxW(static_cast<HWND>(ownerWindow), skin::WideFromGbk(text).c_str(),
-                       skin::WideFromGbk(shownCaption).c_str(), style);
+  return ::MessageBoxW(static_cast<HWND>(ownerWindow), AnsiToWide(text).c_str(),
+                       AnsiToWide(shownCaption).c_str(), style);
 }
 
 void RtRaiseEvent(RtControlRef control, int event, std::int32_t arg1, std::int32_t arg2) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "base/wide_text_936.h"
+#include "base/wide_text.h"
 
 namespace skin {
 namespace {
@@ -105,7 +105,7 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
   if (!window->shadow_) return nullptr;
 
   // The face's procedure takes the handle into face_ at its first message.
-  HWND face = ::CreateWindowExW(WS_EX_APPWINDOW, kFaceClass, WideFromGbk(frame.title).c_str(),
+  HWND face = ::CreateWindowExW(WS_EX_APPWINDOW, kFaceClass, AnsiToWide(frame.title).c_str(),
                                 WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, frame.width,
                                 frame.height, nullptr, nullptr, Instance(), window.get());
   if (!face || window->face_.Get() != face) return nullptr;
@@ -136,7 +136,7 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
       if (key.face == desc.fontFace && key.size == desc.fontSize) return key.font;
     HFONT font = ::CreateFontW(-desc.fontSize, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_DONTCARE, WideFromGbk(desc.fontFace).c_str());
+                               DEFAULT_PITCH | FF_DONTCARE, AnsiToWide(desc.fontFace).c_str());
     window->fonts_.emplace_back(font);
     madeFonts.push_back(FontKey{desc.fontFace, desc.fontSize, font});
     return font;
@@ -161,7 +161,7 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
     std::uint32_t below = frame.background->PixelAt(s.left + s.width / 2, s.top + s.height / 2);
     window->editBackground_ = RGB((below >> 16) & 0xFF, (below >> 8) & 0xFF, below & 0xFF);
     window->editBrush_.Reset(::CreateSolidBrush(window->editBackground_));
-    control.child.Reset(::CreateWindowExW(0, L"EDIT", WideFromGbk(s.text).c_str(),
+    control.child.Reset(::CreateWindowExW(0, L"EDIT", AnsiToWide(s.text).c_str(),
                                           WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
                                           window->face_.Get(),
                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstChildId + i)),
@@ -262,7 +262,7 @@ void Window::SyncChildren() {
     }
     PlaceChild(c, state);
     if (text) {
-      ::SetWindowTextW(c.child.Get(), WideFromGbk(state.text).c_str());
+      ::SetWindowTextW(c.child.Get(), AnsiToWide(state.text).c_str());
       std::lock_guard<std::mutex> guard(lock_);
       // A newer text written meanwhile by another thread stays pending for the next sync.
       if (c.state.text == state.text) c.childTextPending = false;
@@ -483,7 +483,7 @@ void Window::OnEditChanged(int control) {
   std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
   const int got = ::GetWindowTextW(c.child.Get(), &wide[0], length + 1);
   wide.resize(static_cast<std::size_t>(std::max(got, 0)));
-  std::string text = GbkFromWide(wide);
+  std::string text = WideToAnsi(wide);
   std::lock_guard<std::mutex> guard(lock_);
   // A text that another thread wrote and the control has not shown yet wins over the old one.
   if (!c.childTextPending) c.state.text = std::move(text);
@@ -589,7 +589,7 @@ void Window::Render(HDC dc, const std::vector<ControlState>& states, int hot, in
         ScopedSelect font(dc, c.font);
         ::SetTextColor(dc, s.textColour);
         RECT r = StateRect(s);
-        std::wstring text = WideFromGbk(s.text);
+        std::wstring text = AnsiToWide(s.text);
         ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
         break;

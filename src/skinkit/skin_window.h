@@ -36,7 +36,7 @@ enum class Kind { Label, Button, ImageButton, CheckBox, Progress, Edit, Componen
 using Looks = std::vector<std::shared_ptr<const Image>>;
 enum Look : int { kLookNormal = 0, kLookHover = 1, kLookPressed = 2, kLookDisabled = 3 };
 
-// Everything about a control that can change while the window runs. Texts are GBK.
+// Everything about a control that can change while the window runs. Texts are in the ANSI code page.
 struct ControlState {
   int left = 0, top = 0, width = 0, height = 0;
   std::string tag;
@@ -54,12 +54,12 @@ struct ControlSpec {
   Kind kind = Kind::Label;
   ControlState state;
   Looks looks;
-  std::string fontFace;  // GBK
+  std::string fontFace;  // in the ANSI code page
   int fontSize = 12;     // character height in pixels
 };
 
 struct FrameSpec {
-  std::string title;  // GBK
+  std::string title;  // in the ANSI code page
   int width = 0, height = 0;
   std::shared_ptr<const Image> background;
   std::shared_ptr<const Image> extra;  // kept with the frame; not drawn

@@ -16,7 +16,7 @@
 #include "runtime/files.h"
 #include "base/handles.h"
 #include "runtime/shell.h"
-#include "runtime/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 

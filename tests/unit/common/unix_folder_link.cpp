@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "base/handles.h"
-#include "runtime/wide_text.h"
-#include "base/wide_text_936.h"
+#include "base/wide_text.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ bool StartUnixProgram(const char* program, const std::vector<std::string>& argum
   if (!dosProgram) return false;
   std::wstring commandLine = L"\"" + std::wstring(dosProgram) + L"\"";
   ::HeapFree(::GetProcessHeap(), 0, dosProgram);
-  for (const std::string& argument : arguments) commandLine += L" \"" + skin::WideFromUtf8(argument) + L"\"";
+  for (const std::string& argument : arguments) commandLine += L" \"" + Utf8ToWide(argument) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -4,22 +4,13 @@
 
 #include <vector>
 
-#include "runtime/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 
 // Exported by Wine's kernel32 only; a cdecl function (checked on the 32-bit build, where the
 // caller pops the argument). The result is allocated on the process heap.
 using UnixFileNameFunction = char*(CDECL*)(LPCWSTR);
-
-std::wstring Utf8ToWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return wide;
-}
 
 bool NameShows(const Text& path) {
   WIN32_FIND_DATAA found{};
