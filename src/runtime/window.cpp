@@ -296,18 +296,17 @@ struct Target {
 };
 Target Resolve(RtWindowId window, RtControlId control, int index, bool write) {
   LoadedWindow* loaded = FindWindowRecord(window);
-  if (!loaded) RtFatalError(kRtErrorWindowNotLoaded, "未载入欲访问窗口组件所在的窗口");
+  if (!loaded) RtReportError(kRtErrorWindowNotLoaded);
   if (!loaded->alive) {
     if (index >= 8)
-      RtFatalError(write ? kRtErrorWriteDestroyed : kRtErrorReadDestroyed,
-                   write ? "修改组件属性时发现指定窗口尚未载入" : "读取组件属性时发现指定窗口尚未载入");
-    RtFatalError(kRtErrorWindowNotLoaded, "未载入欲访问窗口组件所在的窗口");
+      RtReportError(write ? kRtErrorWriteDestroyed : kRtErrorReadDestroyed);
+    RtReportError(kRtErrorWindowNotLoaded);
   }
   int at = loaded->IndexOf(control);
-  if (at < 0) RtFatalError(kRtErrorNoSuchControl, "欲访问的窗口组件不存在");
+  if (at < 0) RtReportError(kRtErrorNoSuchControl);
   Slot slot;
   if (!SlotOf(loaded->controls[static_cast<std::size_t>(at)].kind, index, slot))
-    RtFatalError(kRtErrorNoSuchProperty, "窗口组件不具有欲访问的属性");
+    RtReportError(kRtErrorNoSuchProperty);
   return Target{loaded, at, slot};
 }
 
@@ -371,7 +370,7 @@ void InitialiseRunTime() {
 
   std::vector<WindowLayout> layouts;
   if (!rt.gdiplus->Started() || !LoadWindowLayouts(layouts))
-    RtFatalError(kRtErrorLayouts, "载入窗口模板数据段出错!");
+    RtReportError(kRtErrorLayouts);
   std::lock_guard<std::mutex> guard(rt.lock);
   rt.layouts = std::move(layouts);
 }
@@ -383,9 +382,9 @@ void RtSetEventRoutines(const RtRoutineBinding* bindings, int count) {
   Rt().routines.assign(bindings, bindings + (count > 0 ? count : 0));
 }
 
-void RtOtherHelp(int service, void (*routine)()) {
-  if (service == 6) InitialiseRunTime();
-  if (service == 3 && routine) RtRegisterExitRoutine(routine);
+void RtOtherHelp(RtOtherHelpService service, void (*routine)()) {
+  if (service == kRtServiceReady) InitialiseRunTime();
+  if (service == kRtServiceExitRoutine && routine) RtRegisterExitRoutine(routine);
 }
 
 void RtLoadStartWindow(RtWindowId window) {
@@ -395,7 +394,7 @@ void RtLoadStartWindow(RtWindowId window) {
     if (l.window.id == window) layout = &l;
   std::unique_ptr<LoadedWindow> built;
   if (rt.initialised && layout && !FindWindowRecord(window)) built = BuildWindow(*layout);
-  if (!built) RtFatalError(kRtErrorStartWindow, "载入启动窗口失败");
+  if (!built) RtReportError(kRtErrorStartWindow);
 
   LoadedWindow* loaded = built.get();
   loaded->alive = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "runtime/other_help_service.h"
 #include "runtime/text.h"
 
 using RtWindowId = std::uint32_t;
@@ -31,18 +32,6 @@ enum RtKindProperty : int {
   kPropButtonDisabled = 15,    // skinned button: disabled (truth value)
 };
 
-// Fatal errors of the window services (numbers as the run time's error box shows them).
-enum RtWindowErrorNumber : int {
-  kRtErrorNoMemory = 10,          // "没有足够的内存"
-  kRtErrorLayouts = 11,           // "载入窗口模板数据段出错!"
-  kRtErrorStartWindow = 12,       // "载入启动窗口失败"
-  kRtErrorWindowNotLoaded = 13,   // "未载入欲访问窗口组件所在的窗口"
-  kRtErrorReadDestroyed = 14,     // "读取组件属性时发现指定窗口尚未载入"
-  kRtErrorWriteDestroyed = 15,    // "修改组件属性时发现指定窗口尚未载入"
-  kRtErrorNoSuchControl = 16,     // a control id the window does not have
-  kRtErrorNoSuchProperty = 17,    // an index the control's kind does not have
-};
-
 // A control of a loaded window, as passed to components such as the ZIP extractor.
 struct RtControlRef {
   RtWindowId window;
@@ -57,12 +46,13 @@ struct RtRoutineBinding {
   const char* name;
   RtEventRoutine routine;
 };
-// The program hands the run time its routines once, before service 6 loads the layouts.
+// The program hands the run time its routines once, before kRtServiceReady loads the layouts.
 void RtSetEventRoutines(const RtRoutineBinding* bindings, int count);
 
-// Service 6: the run time is ready (OLE on the UI thread, the program's folder the current
-// directory, the layouts loaded). Service 3: record `routine` as an exit routine.
-void RtOtherHelp(int service, void (*routine)() = nullptr);
+// kRtServiceReady: the run time is ready (OLE on the UI thread, the program's folder the
+// current directory, the layouts loaded). kRtServiceExitRoutine: record `routine` as an exit
+// routine.
+void RtOtherHelp(RtOtherHelpService service, void (*routine)() = nullptr);
 
 // Creates the window and its controls from the layout, binds their events, runs the creation
 // event during the load and shows the window centred on the primary screen.
