@@ -124,6 +124,12 @@ class Window {
   enum Part : int { kNone = -1, kMinimise = -2, kClose = -3 };
 
   Window() = default;
+  // The steps of Create, in order.
+  static bool RegisterClasses();
+  bool CreateShadow();
+  bool CreateFace();
+  void CreateControls(const std::vector<ControlSpec>& controls);
+  bool CreateEditBoxes();
   static LRESULT CALLBACK FaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK ShadowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
