@@ -6,8 +6,8 @@
 #include <limits>
 #include <new>
 
-#include "runtime/file_replace.h"
 #include "base/handles.h"
+#include "runtime/file_replace.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/handles.h"
-#include "runtime/shell.h"
 #include "base/wide_text.h"
+#include "runtime/shell.h"
 
 bool ShellCreateShortcut(const Text& shortcutPath, const Text& target, const Text* description,
                          const Text* arguments, const Text* workingFolder) {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "common/pe_machine.h"
 #include "base/handles.h"
+#include "common/pe_machine.h"
 #include "runtime/shell.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "runtime/files.h"
 #include "base/handles.h"
+#include "runtime/files.h"
 
 ScratchFolder::ScratchFolder(const Text& tag) {
   static std::atomic<unsigned> counter{0};
