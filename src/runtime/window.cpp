@@ -79,7 +79,7 @@ class LoadedWindow : public skin::WindowEvents {
     auto found = routines.find(event);
     if (found == routines.end()) return;
     // The label's release names the control the button went down on, by its id.
-    if (event == 5)
+    if (event == skin::kEventLeftButtonReleased)
       arg2 = (arg2 >= 0 && arg2 < static_cast<int>(controls.size()))
                  ? static_cast<std::int32_t>(controls[static_cast<std::size_t>(arg2)].id)
                  : 0;
@@ -298,7 +298,7 @@ Target Resolve(RtWindowId window, RtControlId control, int index, bool write) {
   LoadedWindow* loaded = FindWindowRecord(window);
   if (!loaded) RtReportError(kRtErrorWindowNotLoaded);
   if (!loaded->alive) {
-    if (index >= 8)
+    if (index >= kPropFirstKindSpecific)
       RtReportError(write ? kRtErrorWriteDestroyed : kRtErrorReadDestroyed);
     RtReportError(kRtErrorWindowNotLoaded);
   }

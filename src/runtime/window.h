@@ -20,8 +20,9 @@ enum RtCommonProperty : int {
   kPropLeft = 0, kPropTop = 1, kPropWidth = 2, kPropHeight = 3,
   kPropTag = 4, kPropVisible = 5, kPropDisabled = 6, kPropMousePointer = 7,
 };
-// Kind-specific property indexes.
+// Kind-specific property indexes, from kPropFirstKindSpecific on.
 enum RtKindProperty : int {
+  kPropFirstKindSpecific = 8,
   kPropEditContent = 8,        // edit box: content (text)
   kPropLabelTitle = 8,         // label: title (text)
   kPropCheckTicked = 10,       // check box: ticked (truth value)

@@ -481,15 +481,15 @@ void Window::OnMouseUp(POINT point) {
   const Kind kind = KindOf(target);
   const ControlState state = Read(target);
   if (kind == Kind::Label) {
-    events_->ControlEvent(target, 5, MAKELONG(point.x, point.y), pressed);
+    events_->ControlEvent(target, kEventLeftButtonReleased, MAKELONG(point.x, point.y), pressed);
     return;
   }
   if (target != pressed || state.disabled || !state.visible) return;
   if (kind == Kind::CheckBox) {
     Update(target, [](ControlState& s) { s.ticked = !s.ticked; });
-    events_->ControlEvent(target, 0, 0, 0);
+    events_->ControlEvent(target, kEventClick, 0, 0);
   } else if (kind == Kind::Button || kind == Kind::ImageButton) {
-    events_->ControlEvent(target, 0, 0, 0);
+    events_->ControlEvent(target, kEventClick, 0, 0);
   }
 }
 

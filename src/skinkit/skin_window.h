@@ -68,13 +68,19 @@ struct FrameSpec {
   SIZE buttonSize{50, 35};
 };
 
+// A control's events, by the numbers the window layout binds routines to.
+enum ControlEventNumber : int {
+  kEventClick = 0,               // buttons, image buttons, check boxes
+  kEventLeftButtonReleased = 5,  // labels
+};
+
 // What the window tells its owner. Every call comes on the UI thread.
 class WindowEvents {
  public:
   virtual ~WindowEvents() = default;
-  // A control's event: 0 click (buttons, check boxes); 5 left button released (labels), with
-  // the pointer position (x in the low word, y in the high word) and the index of the control
-  // on which the button went down (-1 for none).
+  // A control's event. kEventLeftButtonReleased passes the pointer position (x in the low word,
+  // y in the high word) and the index of the control on which the button went down (-1 for
+  // none); kEventClick passes nothing.
   virtual void ControlEvent(int control, int event, std::int32_t arg1, std::int32_t arg2) = 0;
   // A close was asked for (close button, Alt+F4, WM_CLOSE). True lets the window be destroyed.
   virtual bool CloseRequested() = 0;
