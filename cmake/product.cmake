@@ -28,14 +28,22 @@ file(WRITE ${SETUP_MANIFEST_RC}.in "LANGUAGE 0, 0\n1 24 \"@SETUP_MANIFEST@\"\n")
 configure_file(${SETUP_MANIFEST_RC}.in ${SETUP_MANIFEST_RC} @ONLY)
 set_source_files_properties(${SETUP_MANIFEST_RC} PROPERTIES OBJECT_DEPENDS ${SETUP_MANIFEST})
 
+# The two entry routines belong to two layers and see what their layer sees: the run time's
+# process start, and the installer's WinMain, which hands the program entry to the run time.
+add_library(setup_process_start OBJECT ${CMAKE_SOURCE_DIR}/src/runtime/entry/process_start.cpp)
+target_include_directories(setup_process_start PRIVATE ${CMAKE_BINARY_DIR}/layers/setup_runtime)
+add_library(setup_win_main OBJECT ${CMAKE_SOURCE_DIR}/src/installer/entry/win_main.cpp)
+target_include_directories(setup_win_main PRIVATE ${CMAKE_BINARY_DIR}/layers/setup_installer)
+
 add_executable(setup WIN32
-  ${CMAKE_SOURCE_DIR}/src/runtime/entry/win_main.cpp
+  $<TARGET_OBJECTS:setup_process_start>
+  $<TARGET_OBJECTS:setup_win_main>
   ${CMAKE_SOURCE_DIR}/resources/program.rc
   ${SETUP_MANIFEST_RC}
   ${SETUP_WINDOW_RC})
 target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})
 # The entry point restricts where libraries are loaded from, then starts the C run time
-# (src/runtime/entry/win_main.cpp). 32-bit C names carry a leading underscore.
+# (src/runtime/entry/process_start.cpp). 32-bit C names carry a leading underscore.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   target_link_options(setup PRIVATE -Wl,--entry=_SetupProcessStart)
 else()

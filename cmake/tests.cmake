@@ -11,6 +11,8 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh;--prefix
 add_library(setup_testlib INTERFACE)
 # Tests may call WinINet themselves, for what they compare the program's requests with.
 target_link_libraries(setup_testlib INTERFACE ${SETUP_LAYERS} minizip zlib ${SETUP_SYSTEM_LIBS} wininet)
+# Tests look at every layer.
+target_include_directories(setup_testlib INTERFACE ${CMAKE_SOURCE_DIR}/src)
 
 # One test program per file: tests/unit/<name>_test.cpp, plus any helpers in tests/unit/common/.
 file(GLOB UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/unit/*_test.cpp)

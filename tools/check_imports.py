@@ -15,7 +15,7 @@ import struct
 import sys
 
 # Known DLLs on every Windows from 7 to 11. Anything else the program needs it loads at run time
-# from the system folder by full path (src/runtime/system_library.h).
+# from the system folder by full path (src/base/system_library.h).
 ALLOWED = {
     "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "shlwapi.dll",
     "ole32.dll", "oleaut32.dll", "comdlg32.dll", "imm32.dll", "msvcrt.dll", "ws2_32.dll",
@@ -130,7 +130,7 @@ def findings(path):
             if name.lower() not in ALLOWED:
                 problems.append("%s %s %s, which is no known DLL: a copy in the program's folder would be"
                                 " loaded in its place. Load it at run time from the system folder by its"
-                                " full path (src/runtime/system_library.h)." % (path, kind, name))
+                                " full path (src/base/system_library.h)." % (path, kind, name))
     return problems
 
 

@@ -15,7 +15,7 @@
 #include "installer/support/protected_folders.h"
 #include "installer/update_staging.h"
 #include "runtime/registry_commands.h"
-#include "runtime/system_library.h"
+#include "base/system_library.h"
 #include "runtime/window.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "installer/setup_window_ids.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

@@ -41,9 +41,9 @@ int ProgramEntry() {
   const RtRoutineBinding* routines = SetupWindowRoutines(count);
   RtSetEventRoutines(routines, count);
 
-  RtOtherHelp(6);
+  RtOtherHelp(kRtServiceReady);
   CreateGlobalObjects();
-  RtOtherHelp(3, &OnProgramExit);
+  RtOtherHelp(kRtServiceExitRoutine, &OnProgramExit);
   StartupRoutine();
   RtLoadStartWindow(SetupWindow);
   RtMessageLoop();
@@ -52,7 +52,7 @@ int ProgramEntry() {
 
 RegistryAccess* CreateGlobalObjects() {
   g_registry = new (std::nothrow) RegistryAccess();
-  if (!g_registry) RtFatalError(kRtErrorNoMemory, "没有足够的内存");
+  if (!g_registry) RtReportError(kRtErrorNoMemory);
   return g_registry;
 }
 

@@ -8,7 +8,7 @@
 #include "installer/support/md5.h"
 #include "runtime/file_replace.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/zip.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 

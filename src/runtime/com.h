@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/text.h"
 
 class RtComObject {

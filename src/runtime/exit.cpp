@@ -6,7 +6,9 @@
 #include <mutex>
 #include <vector>
 
-#include "skinkit/wide_text.h"
+#include "base/wide_text.h"
+#include "runtime/error_numbers.h"
+#include "runtime/text.h"
 
 namespace {
 
@@ -22,15 +24,6 @@ std::atomic<bool> g_exitStarted{false};
 std::atomic<bool> g_routinesRan{false};
 std::atomic<DWORD> g_exitingThread{0};
 std::atomic<RtExitHook> g_exitHook{nullptr};
-
-Text ErrorText(int errorNumber) {
-  switch (errorNumber) {
-    case kRtErrorIndexPastEnd: return "数组成员引用下标超出定义范围";
-    case kRtErrorIndexBelowOne: return "数组成员引用下标必须大于等于1";
-    case kRtErrorRegistryRootNumber: return "注册表根键编号必须为1到5";
-    default: return "运行时错误";
-  }
-}
 
 // One thread ends the process. Another thread that starts an exit meanwhile waits here until
 // the process ends under it, so the first road decides the exit code and the routines run once.
@@ -72,12 +65,10 @@ void RtExit(int exitCode) {
   ::ExitProcess(static_cast<UINT>(exitCode));
 }
 
-void RtFatalError(int errorNumber, const Text& message) {
+void RtReportError(int errorNumber) {
   BeginExit();
-  const Text text = "错误代码：" + IntToText(errorNumber) + "\r\n错误信息：" + message;
-  ::MessageBoxW(nullptr, skin::WideFromGbk(text).c_str(), skin::WideFromGbk("运行时出错!").c_str(),
+  const Text text = "错误代码：" + IntToText(errorNumber) + "\r\n错误信息：" + RtErrorText(errorNumber);
+  ::MessageBoxW(nullptr, AnsiToWide(text).c_str(), AnsiToWide("运行时出错!").c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
   RtExit(-1);
 }
-
-void RtReportError(int errorNumber) { RtFatalError(errorNumber, ErrorText(errorNumber)); }

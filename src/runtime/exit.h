@@ -1,8 +1,6 @@
 // The run time's exit routines, its exit and its fatal error.
 #pragma once
 
-#include "runtime/text.h"
-
 using RtExitRoutine = void (*)();
 
 // Records an exit routine; the routines run once, in the order recorded, when the process
@@ -22,5 +20,6 @@ void RtSetExitHook(RtExitHook hook);
 // Runs the exit routines and ends the process with the code. Does not return.
 [[noreturn]] void RtExit(int exitCode);
 
-// Shows the fatal error box ("运行时出错!") for a run-time error text, then ends as RtExit(-1).
-[[noreturn]] void RtFatalError(int errorNumber, const Text& message);
+// Shows the fatal error box ("运行时出错!") with the error's number and text
+// (runtime/error_numbers.h), then ends as RtExit(-1).
+[[noreturn]] void RtReportError(int errorNumber);

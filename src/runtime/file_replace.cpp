@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <cstddef>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/text.h"
 
 // What becomes of a read-only file under the name: replaced like any other file (the install

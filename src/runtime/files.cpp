@@ -6,8 +6,8 @@
 #include <limits>
 #include <new>
 
+#include "base/handles.h"
 #include "runtime/file_replace.h"
-#include "runtime/handles.h"
 
 namespace {
 

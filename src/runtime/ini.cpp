@@ -1,10 +1,11 @@
+#include "runtime/ini.h"
+
 #include <windows.h>
 
 #include <cstddef>
 #include <vector>
 
 #include "runtime/files.h"
-#include "runtime/registry_commands.h"
 
 // The INI file is written as a whole through RtWriteFile rather than by
 // WritePrivateProfileStringA, which opens the file by its name and so writes through a link

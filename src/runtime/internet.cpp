@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/wininet_library.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "runtime/registry_commands.h"
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

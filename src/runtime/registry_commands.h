@@ -1,4 +1,4 @@
-// The run time's registry and INI commands.
+// The run time's registry commands.
 #pragma once
 
 #include <windows.h>
@@ -27,9 +27,3 @@ int RtWriteRegistryItem(int root, const Text& path, const RtRegistryValue& value
 // Deletes the value named by the path's last part from the key named by the rest; when that
 // fails, deletes the key named by the whole path. 1 on success.
 int RtDeleteRegistryItem(int root, const Text& path);
-
-// Sets key=value in the section of the INI file (a full path), as WritePrivateProfileStringA
-// does, keeping what else the file holds; the file is replaced as a whole (RtWriteFile), so a
-// link under its name is replaced, never written through. 1 on success; 0 when the file cannot
-// be written or is read-only.
-int RtWriteIniValue(const Text& file, const Text& section, const Text& key, const Text& value);

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/shell.h"
 
 namespace {

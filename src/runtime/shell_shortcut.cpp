@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
+#include "base/wide_text.h"
 #include "runtime/shell.h"
-#include "runtime/wide_text.h"
 
 bool ShellCreateShortcut(const Text& shortcutPath, const Text& target, const Text* description,
                          const Text* arguments, const Text* workingFolder) {

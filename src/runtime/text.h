@@ -1,6 +1,7 @@
 // Texts, bytes and one-based lists, with the text operations every layer uses.
 //
-// A Text holds GBK bytes (code page 936); an absent text is the empty text. Positions are
+// A Text holds bytes in the ANSI code page (GBK, 936, on the machines the program is made for;
+// base/wide_text.h converts them); an absent text is the empty text. Positions are
 // 1-based byte positions and lengths count bytes; a search that finds nothing gives -1.
 // Searching, replacing, splitting, trimming and case conversion step over a double-byte
 // character (a byte of 0x80 or above and the byte after it) as a whole, so that no match
@@ -13,16 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/error_numbers.h"
+#include "runtime/exit.h"
+
 using Text = std::string;
 using Bytes = std::vector<unsigned char>;
-
-// Fatal run-time errors raised by the lists below (numbers as the run time's error box shows them).
-enum RtErrorNumber : int {
-  kRtErrorIndexPastEnd = 1,       // "数组成员引用下标超出定义范围"
-  kRtErrorIndexBelowOne = 4,      // "数组成员引用下标必须大于等于1"
-  kRtErrorRegistryRootNumber = 20,  // "注册表根键编号必须为1到5"
-};
-[[noreturn]] void RtReportError(int errorNumber);
 
 // A list read through a one-based accessor. Reading past the count, or below 1, is the run
 // time's fatal error, exactly as the platform would raise it; the system's own logic only

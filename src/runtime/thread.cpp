@@ -1,6 +1,6 @@
 #include "runtime/thread.h"
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 int ThreadStart(RtThreadRoutine routine, LPVOID parameter, HANDLE* handleVariable) {
   UniqueHandle thread(::CreateThread(nullptr, 0, routine, parameter, 0, nullptr));

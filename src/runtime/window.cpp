@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "runtime/exit.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/window_layout.h"
 #include "skinkit/skin_image.h"
 #include "skinkit/skin_window.h"
-#include "skinkit/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ class LoadedWindow : public skin::WindowEvents {
     auto found = routines.find(event);
     if (found == routines.end()) return;
     // The label's release names the control the button went down on, by its id.
-    if (event == 5)
+    if (event == skin::kEventLeftButtonReleased)
       arg2 = (arg2 >= 0 && arg2 < static_cast<int>(controls.size()))
                  ? static_cast<std::int32_t>(controls[static_cast<std::size_t>(arg2)].id)
                  : 0;
@@ -296,18 +296,17 @@ struct Target {
 };
 Target Resolve(RtWindowId window, RtControlId control, int index, bool write) {
   LoadedWindow* loaded = FindWindowRecord(window);
-  if (!loaded) RtFatalError(kRtErrorWindowNotLoaded, "未载入欲访问窗口组件所在的窗口");
+  if (!loaded) RtReportError(kRtErrorWindowNotLoaded);
   if (!loaded->alive) {
-    if (index >= 8)
-      RtFatalError(write ? kRtErrorWriteDestroyed : kRtErrorReadDestroyed,
-                   write ? "修改组件属性时发现指定窗口尚未载入" : "读取组件属性时发现指定窗口尚未载入");
-    RtFatalError(kRtErrorWindowNotLoaded, "未载入欲访问窗口组件所在的窗口");
+    if (index >= kPropFirstKindSpecific)
+      RtReportError(write ? kRtErrorWriteDestroyed : kRtErrorReadDestroyed);
+    RtReportError(kRtErrorWindowNotLoaded);
   }
   int at = loaded->IndexOf(control);
-  if (at < 0) RtFatalError(kRtErrorNoSuchControl, "欲访问的窗口组件不存在");
+  if (at < 0) RtReportError(kRtErrorNoSuchControl);
   Slot slot;
   if (!SlotOf(loaded->controls[static_cast<std::size_t>(at)].kind, index, slot))
-    RtFatalError(kRtErrorNoSuchProperty, "窗口组件不具有欲访问的属性");
+    RtReportError(kRtErrorNoSuchProperty);
   return Target{loaded, at, slot};
 }
 
@@ -371,7 +370,7 @@ void InitialiseRunTime() {
 
   std::vector<WindowLayout> layouts;
   if (!rt.gdiplus->Started() || !LoadWindowLayouts(layouts))
-    RtFatalError(kRtErrorLayouts, "载入窗口模板数据段出错!");
+    RtReportError(kRtErrorLayouts);
   std::lock_guard<std::mutex> guard(rt.lock);
   rt.layouts = std::move(layouts);
 }
@@ -383,9 +382,9 @@ void RtSetEventRoutines(const RtRoutineBinding* bindings, int count) {
   Rt().routines.assign(bindings, bindings + (count > 0 ? count : 0));
 }
 
-void RtOtherHelp(int service, void (*routine)()) {
-  if (service == 6) InitialiseRunTime();
-  if (service == 3 && routine) RtRegisterExitRoutine(routine);
+void RtOtherHelp(RtOtherHelpService service, void (*routine)()) {
+  if (service == kRtServiceReady) InitialiseRunTime();
+  if (service == kRtServiceExitRoutine && routine) RtRegisterExitRoutine(routine);
 }
 
 void RtLoadStartWindow(RtWindowId window) {
@@ -395,7 +394,7 @@ void RtLoadStartWindow(RtWindowId window) {
     if (l.window.id == window) layout = &l;
   std::unique_ptr<LoadedWindow> built;
   if (rt.initialised && layout && !FindWindowRecord(window)) built = BuildWindow(*layout);
-  if (!built) RtFatalError(kRtErrorStartWindow, "载入启动窗口失败");
+  if (!built) RtReportError(kRtErrorStartWindow);
 
   LoadedWindow* loaded = built.get();
   loaded->alive = true;
@@ -471,8 +470,8 @@ int RtMessageBox(const Text& text, int flags, const Text* caption, void* ownerWi
   UINT style = static_cast<UINT>(flags);
   if (!(style & MB_SYSTEMMODAL)) style |= MB_TASKMODAL;
   const Text shownCaption = caption ? *caption : Text("信息：");
-  return ::MessageBoxW(static_cast<HWND>(ownerWindow), skin::WideFromGbk(text).c_str(),
-                       skin::WideFromGbk(shownCaption).c_str(), style);
+  return ::MessageBoxW(static_cast<HWND>(ownerWindow), AnsiToWide(text).c_str(),
+                       AnsiToWide(shownCaption).c_str(), style);
 }
 
 void RtRaiseEvent(RtControlRef control, int event, std::int32_t arg1, std::int32_t arg2) {

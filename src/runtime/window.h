@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <variant>
 
+#include "runtime/other_help_service.h"
 #include "runtime/text.h"
 
 using RtWindowId = std::uint32_t;
@@ -19,8 +20,9 @@ enum RtCommonProperty : int {
   kPropLeft = 0, kPropTop = 1, kPropWidth = 2, kPropHeight = 3,
   kPropTag = 4, kPropVisible = 5, kPropDisabled = 6, kPropMousePointer = 7,
 };
-// Kind-specific property indexes.
+// Kind-specific property indexes, from kPropFirstKindSpecific on.
 enum RtKindProperty : int {
+  kPropFirstKindSpecific = 8,
   kPropEditContent = 8,        // edit box: content (text)
   kPropLabelTitle = 8,         // label: title (text)
   kPropCheckTicked = 10,       // check box: ticked (truth value)
@@ -29,18 +31,6 @@ enum RtKindProperty : int {
   kPropProgressMaximum = 10,
   kPropButtonVisible = 12,     // skinned button: visible (truth value)
   kPropButtonDisabled = 15,    // skinned button: disabled (truth value)
-};
-
-// Fatal errors of the window services (numbers as the run time's error box shows them).
-enum RtWindowErrorNumber : int {
-  kRtErrorNoMemory = 10,          // "没有足够的内存"
-  kRtErrorLayouts = 11,           // "载入窗口模板数据段出错!"
-  kRtErrorStartWindow = 12,       // "载入启动窗口失败"
-  kRtErrorWindowNotLoaded = 13,   // "未载入欲访问窗口组件所在的窗口"
-  kRtErrorReadDestroyed = 14,     // "读取组件属性时发现指定窗口尚未载入"
-  kRtErrorWriteDestroyed = 15,    // "修改组件属性时发现指定窗口尚未载入"
-  kRtErrorNoSuchControl = 16,     // a control id the window does not have
-  kRtErrorNoSuchProperty = 17,    // an index the control's kind does not have
 };
 
 // A control of a loaded window, as passed to components such as the ZIP extractor.
@@ -57,12 +47,13 @@ struct RtRoutineBinding {
   const char* name;
   RtEventRoutine routine;
 };
-// The program hands the run time its routines once, before service 6 loads the layouts.
+// The program hands the run time its routines once, before kRtServiceReady loads the layouts.
 void RtSetEventRoutines(const RtRoutineBinding* bindings, int count);
 
-// Service 6: the run time is ready (OLE on the UI thread, the program's folder the current
-// directory, the layouts loaded). Service 3: record `routine` as an exit routine.
-void RtOtherHelp(int service, void (*routine)() = nullptr);
+// kRtServiceReady: the run time is ready (OLE on the UI thread, the program's folder the
+// current directory, the layouts loaded). kRtServiceExitRoutine: record `routine` as an exit
+// routine.
+void RtOtherHelp(RtOtherHelpService service, void (*routine)() = nullptr);
 
 // Creates the window and its controls from the layout, binds their events, runs the creation
 // event during the load and shows the window centred on the primary screen.

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "skinkit/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 
@@ -109,9 +109,9 @@ TextList LayoutEntry::Skin(const Text& group) const {
 
 bool ParseWindowLayouts(const std::string& utf8, std::vector<WindowLayout>& layouts, int* badLine) {
   layouts.clear();
-  // The table is read as GBK, so that the text operations step over Chinese characters whole.
+  // The table is read in the program's code page, so that the text operations step over Chinese characters whole.
   Text text;
-  if (!skin::GbkFromUtf8(utf8, text)) {
+  if (Utf8ToAnsi(utf8, text) == Utf8ToAnsiResult::kInvalid) {
     if (badLine) *badLine = 0;
     return false;
   }

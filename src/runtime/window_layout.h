@@ -12,11 +12,11 @@
 
 struct LayoutEntry {
   std::uint32_t id = 0;
-  Text name;        // the Chinese name, GBK
+  Text name;        // the Chinese name, in the program's code page
   Text identifier;  // the English identifier the code uses
   Text kind;        // window, frame, label, button, imagebutton, check, progress, edit, zip
   int left = 0, top = 0, width = 0, height = 0;
-  std::vector<std::pair<Text, Text>> values;               // design values, GBK
+  std::vector<std::pair<Text, Text>> values;               // design values, in the program's code page
   std::vector<std::pair<Text, TextList>> skins;            // look group -> picture names ("-": none)
   std::vector<std::pair<int, Text>> events;                // event number -> routine name
 

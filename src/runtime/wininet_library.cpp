@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "runtime/system_library.h"
+#include "base/system_library.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "runtime/file_replace.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
+#include "base/wide_text.h"
 
 namespace {
 
@@ -94,17 +95,7 @@ bool NameInCodePage(const Text& raw, unsigned long flags, Text& name) {
     name = raw;
     return true;
   }
-  int wideLength = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(),
-                                         static_cast<int>(raw.size()), nullptr, 0);
-  if (wideLength <= 0) return false;
-  std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
-  ::MultiByteToWideChar(CP_UTF8, 0, raw.data(), static_cast<int>(raw.size()), wide.data(), wideLength);
-  BOOL lossy = FALSE;
-  int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, &lossy);
-  if (length <= 0 || lossy) return false;
-  name.assign(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, &name[0], length, nullptr, nullptr);
-  return true;
+  return Utf8ToAnsi(raw, name) == Utf8ToAnsiResult::kExact;
 }
 
 bool IsDeviceName(const Text& part) {

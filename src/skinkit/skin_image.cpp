@@ -15,7 +15,7 @@ using std::min;
 
 #include <type_traits>
 
-#include "runtime/system_library.h"
+#include "base/system_library.h"
 
 namespace {
 

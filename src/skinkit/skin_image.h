@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace skin {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "skinkit/wide_text.h"
+#include "base/wide_text.h"
 
 namespace skin {
 namespace {
@@ -70,8 +70,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector<ControlSpec>& controls,
-                                       WindowEvents* events) {
+bool Window::RegisterClasses() {
   static const bool registered = [] {
     WNDCLASSEXW face{};
     face.cbSize = sizeof(face);
@@ -87,7 +86,12 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
     shadow.lpszClassName = kShadowClass;
     return ::RegisterClassExW(&face) != 0 && ::RegisterClassExW(&shadow) != 0;
   }();
-  if (!registered || !frame.background || frame.width <= 0 || frame.height <= 0) return nullptr;
+  return registered;
+}
+
+std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector<ControlSpec>& controls,
+                                       WindowEvents* events) {
+  if (!RegisterClasses() || !frame.background || frame.width <= 0 || frame.height <= 0) return nullptr;
 
   std::unique_ptr<Window> window(new Window());
   window->frame_ = frame;
@@ -97,34 +101,45 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
   void* bits = nullptr;
   window->backBuffer_.Reset(CreateDib(frame.width, frame.height, &bits));
   if (!window->backBuffer_) return nullptr;
+  if (!window->CreateShadow() || !window->CreateFace()) return nullptr;
+  window->CreateControls(controls);
+  if (!window->CreateEditBoxes()) return nullptr;
+  return window;
+}
 
-  // The shadow: the whole picture, with its alpha, in a layered window that takes no input.
-  window->shadow_.Reset(::CreateWindowExW(
-      WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kShadowClass, L"",
-      WS_POPUP, 0, 0, frame.width, frame.height, nullptr, nullptr, Instance(), nullptr));
-  if (!window->shadow_) return nullptr;
-
-  // The face's procedure takes the handle into face_ at its first message.
-  HWND face = ::CreateWindowExW(WS_EX_APPWINDOW, kFaceClass, WideFromGbk(frame.title).c_str(),
-                                WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, frame.width,
-                                frame.height, nullptr, nullptr, Instance(), window.get());
-  if (!face || window->face_.Get() != face) return nullptr;
-  window->liveFace_ = face;
-  ::SetWindowRgn(window->face_.Get(), FaceRegion(*frame.background), FALSE);  // the window owns it
-
+// The shadow: the whole picture, with its alpha, in a layered window that takes no input.
+bool Window::CreateShadow() {
+  shadow_.Reset(::CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                  kShadowClass, L"", WS_POPUP, 0, 0, frame_.width, frame_.height, nullptr,
+                                  nullptr, Instance(), nullptr));
+  if (!shadow_) return false;
+  HDC screen = ::GetDC(nullptr);
+  UniqueMemoryDc source(::CreateCompatibleDC(screen));
   {
-    HDC screen = ::GetDC(nullptr);
-    UniqueMemoryDc source(::CreateCompatibleDC(screen));
-    ScopedSelect select(source.Get(), frame.background->Bitmap());
+    ScopedSelect select(source.Get(), frame_.background->Bitmap());
     POINT origin{0, 0};
-    SIZE size{frame.width, frame.height};
+    SIZE size{frame_.width, frame_.height};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(window->shadow_.Get(), screen, nullptr, &size, source.Get(), &origin, 0, &blend,
-                          ULW_ALPHA);
-    ::ReleaseDC(nullptr, screen);
+    ::UpdateLayeredWindow(shadow_.Get(), screen, nullptr, &size, source.Get(), &origin, 0, &blend, ULW_ALPHA);
   }
+  ::ReleaseDC(nullptr, screen);
+  return true;
+}
 
-  // Fonts, one per face and size.
+// The face, clipped to the opaque part of the picture.
+bool Window::CreateFace() {
+  // The face's procedure takes the handle into face_ at its first message.
+  HWND face = ::CreateWindowExW(WS_EX_APPWINDOW, kFaceClass, AnsiToWide(frame_.title).c_str(),
+                                WS_POPUP | WS_CLIPCHILDREN | WS_SYSMENU | WS_MINIMIZEBOX, 0, 0, frame_.width,
+                                frame_.height, nullptr, nullptr, Instance(), this);
+  if (!face || face_.Get() != face) return false;
+  liveFace_ = face;
+  ::SetWindowRgn(face_.Get(), FaceRegion(*frame_.background), FALSE);  // the window owns it
+  return true;
+}
+
+// The controls' records, with one font per face and size for the kinds that write text.
+void Window::CreateControls(const std::vector<ControlSpec>& controls) {
   struct FontKey {
     std::string face;
     int size;
@@ -136,13 +151,13 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
       if (key.face == desc.fontFace && key.size == desc.fontSize) return key.font;
     HFONT font = ::CreateFontW(-desc.fontSize, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               DEFAULT_PITCH | FF_DONTCARE, WideFromGbk(desc.fontFace).c_str());
-    window->fonts_.emplace_back(font);
+                               DEFAULT_PITCH | FF_DONTCARE, AnsiToWide(desc.fontFace).c_str());
+    fonts_.emplace_back(font);
     madeFonts.push_back(FontKey{desc.fontFace, desc.fontSize, font});
     return font;
   };
 
-  window->controls_.reserve(controls.size());
+  controls_.reserve(controls.size());
   for (const ControlSpec& desc : controls) {
     Control control;
     control.kind = desc.kind;
@@ -150,31 +165,32 @@ std::unique_ptr<Window> Window::Create(const FrameSpec& frame, const std::vector
     control.looks = desc.looks;
     if (desc.kind == Kind::Label || desc.kind == Kind::Edit || desc.kind == Kind::CheckBox)
       control.font = fontFor(desc);
-    window->controls_.push_back(std::move(control));
+    controls_.push_back(std::move(control));
   }
+}
 
-  // The edit boxes are real EDIT controls; their background matches the picture below them.
-  for (std::size_t i = 0; i < window->controls_.size(); ++i) {
-    Control& control = window->controls_[i];
+// The edit boxes are real EDIT controls; their background matches the picture below them.
+bool Window::CreateEditBoxes() {
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    Control& control = controls_[i];
     if (control.kind != Kind::Edit) continue;
     const ControlState& s = control.state;
-    std::uint32_t below = frame.background->PixelAt(s.left + s.width / 2, s.top + s.height / 2);
-    window->editBackground_ = RGB((below >> 16) & 0xFF, (below >> 8) & 0xFF, below & 0xFF);
-    window->editBrush_.Reset(::CreateSolidBrush(window->editBackground_));
-    control.child.Reset(::CreateWindowExW(0, L"EDIT", WideFromGbk(s.text).c_str(),
-                                          WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0,
-                                          window->face_.Get(),
+    std::uint32_t below = frame_.background->PixelAt(s.left + s.width / 2, s.top + s.height / 2);
+    editBackground_ = RGB((below >> 16) & 0xFF, (below >> 8) & 0xFF, below & 0xFF);
+    editBrush_.Reset(::CreateSolidBrush(editBackground_));
+    control.child.Reset(::CreateWindowExW(0, L"EDIT", AnsiToWide(s.text).c_str(),
+                                          WS_CHILD | ES_AUTOHSCROLL | ES_LEFT, 0, 0, 0, 0, face_.Get(),
                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstChildId + i)),
                                           Instance(), nullptr));
-    if (!control.child) return nullptr;
+    if (!control.child) return false;
     WNDPROC former = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
         control.child.Get(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
     if (!g_systemEditProc) g_systemEditProc = former;
     ::SendMessageW(control.child.Get(), WM_SETFONT, reinterpret_cast<WPARAM>(control.font), FALSE);
     ::SendMessageW(control.child.Get(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(2, 2));
-    window->PlaceChild(control, control.state);
+    PlaceChild(control, control.state);
   }
-  return window;
+  return true;
 }
 
 Window::~Window() {
@@ -262,7 +278,7 @@ void Window::SyncChildren() {
     }
     PlaceChild(c, state);
     if (text) {
-      ::SetWindowTextW(c.child.Get(), WideFromGbk(state.text).c_str());
+      ::SetWindowTextW(c.child.Get(), AnsiToWide(state.text).c_str());
       std::lock_guard<std::mutex> guard(lock_);
       // A newer text written meanwhile by another thread stays pending for the next sync.
       if (c.state.text == state.text) c.childTextPending = false;
@@ -465,15 +481,15 @@ void Window::OnMouseUp(POINT point) {
   const Kind kind = KindOf(target);
   const ControlState state = Read(target);
   if (kind == Kind::Label) {
-    events_->ControlEvent(target, 5, MAKELONG(point.x, point.y), pressed);
+    events_->ControlEvent(target, kEventLeftButtonReleased, MAKELONG(point.x, point.y), pressed);
     return;
   }
   if (target != pressed || state.disabled || !state.visible) return;
   if (kind == Kind::CheckBox) {
     Update(target, [](ControlState& s) { s.ticked = !s.ticked; });
-    events_->ControlEvent(target, 0, 0, 0);
+    events_->ControlEvent(target, kEventClick, 0, 0);
   } else if (kind == Kind::Button || kind == Kind::ImageButton) {
-    events_->ControlEvent(target, 0, 0, 0);
+    events_->ControlEvent(target, kEventClick, 0, 0);
   }
 }
 
@@ -483,7 +499,7 @@ void Window::OnEditChanged(int control) {
   std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
   const int got = ::GetWindowTextW(c.child.Get(), &wide[0], length + 1);
   wide.resize(static_cast<std::size_t>(std::max(got, 0)));
-  std::string text = GbkFromWide(wide);
+  std::string text = WideToAnsi(wide);
   std::lock_guard<std::mutex> guard(lock_);
   // A text that another thread wrote and the control has not shown yet wins over the old one.
   if (!c.childTextPending) c.state.text = std::move(text);
@@ -589,7 +605,7 @@ void Window::Render(HDC dc, const std::vector<ControlState>& states, int hot, in
         ScopedSelect font(dc, c.font);
         ::SetTextColor(dc, s.textColour);
         RECT r = StateRect(s);
-        std::wstring text = WideFromGbk(s.text);
+        std::wstring text = AnsiToWide(s.text);
         ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
         break;

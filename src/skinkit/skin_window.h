@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "skinkit/skin_image.h"
 
 namespace skin {
@@ -36,7 +36,7 @@ enum class Kind { Label, Button, ImageButton, CheckBox, Progress, Edit, Componen
 using Looks = std::vector<std::shared_ptr<const Image>>;
 enum Look : int { kLookNormal = 0, kLookHover = 1, kLookPressed = 2, kLookDisabled = 3 };
 
-// Everything about a control that can change while the window runs. Texts are GBK.
+// Everything about a control that can change while the window runs. Texts are in the ANSI code page.
 struct ControlState {
   int left = 0, top = 0, width = 0, height = 0;
   std::string tag;
@@ -54,12 +54,12 @@ struct ControlSpec {
   Kind kind = Kind::Label;
   ControlState state;
   Looks looks;
-  std::string fontFace;  // GBK
+  std::string fontFace;  // in the ANSI code page
   int fontSize = 12;     // character height in pixels
 };
 
 struct FrameSpec {
-  std::string title;  // GBK
+  std::string title;  // in the ANSI code page
   int width = 0, height = 0;
   std::shared_ptr<const Image> background;
   std::shared_ptr<const Image> extra;  // kept with the frame; not drawn
@@ -68,13 +68,19 @@ struct FrameSpec {
   SIZE buttonSize{50, 35};
 };
 
+// A control's events, by the numbers the window layout binds routines to.
+enum ControlEventNumber : int {
+  kEventClick = 0,               // buttons, image buttons, check boxes
+  kEventLeftButtonReleased = 5,  // labels
+};
+
 // What the window tells its owner. Every call comes on the UI thread.
 class WindowEvents {
  public:
   virtual ~WindowEvents() = default;
-  // A control's event: 0 click (buttons, check boxes); 5 left button released (labels), with
-  // the pointer position (x in the low word, y in the high word) and the index of the control
-  // on which the button went down (-1 for none).
+  // A control's event. kEventLeftButtonReleased passes the pointer position (x in the low word,
+  // y in the high word) and the index of the control on which the button went down (-1 for
+  // none); kEventClick passes nothing.
   virtual void ControlEvent(int control, int event, std::int32_t arg1, std::int32_t arg2) = 0;
   // A close was asked for (close button, Alt+F4, WM_CLOSE). True lets the window be destroyed.
   virtual bool CloseRequested() = 0;
@@ -124,6 +130,12 @@ class Window {
   enum Part : int { kNone = -1, kMinimise = -2, kClose = -3 };
 
   Window() = default;
+  // The steps of Create, in order.
+  static bool RegisterClasses();
+  bool CreateShadow();
+  bool CreateFace();
+  void CreateControls(const std::vector<ControlSpec>& controls);
+  bool CreateEditBoxes();
   static LRESULT CALLBACK FaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK ShadowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);

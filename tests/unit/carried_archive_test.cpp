@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "base/handles.h"
 #include "carried_archive_settings.h"
 #include "common/prefix_lock.h"
 #include "installer/carried_archive.h"
-#include "runtime/handles.h"
 
 namespace {
 

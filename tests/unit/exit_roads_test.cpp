@@ -61,8 +61,8 @@ void CALLBACK CloseHeldLater(HWND, UINT, UINT_PTR id, DWORD) {
 
 [[noreturn]] void RunRoad(const std::wstring& road) {
   RtSetEventRoutines(kRoutines, static_cast<int>(sizeof(kRoutines) / sizeof(kRoutines[0])));
-  RtOtherHelp(6);
-  RtOtherHelp(3, [] { Mark("exit"); });
+  RtOtherHelp(kRtServiceReady);
+  RtOtherHelp(kRtServiceExitRoutine, [] { Mark("exit"); });
   RtLoadStartWindow(SetupWindow);
 
   if (road == L"close") {

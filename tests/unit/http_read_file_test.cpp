@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/handles.h"
 #include "common/loopback_http_server.h"
 #include "common/scratch_folder.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
+#include "runtime/wininet_library.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/handles.h"
 #include "common/scratch_folder.h"
 #include "installer/running_app.h"
-#include "runtime/handles.h"
 
 namespace {
 

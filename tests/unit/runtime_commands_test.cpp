@@ -7,6 +7,7 @@
 #include "common/scratch_folder.h"
 #include "common/unix_link.h"
 #include "runtime/files.h"
+#include "runtime/ini.h"
 #include "runtime/registry_commands.h"
 
 namespace {

@@ -9,14 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/handles.h"
+#include "base/wide_text.h"
 #include "common/scratch_folder.h"
 #include "installer/globals.h"
 #include "installer/setup_window_events.h"
 #include "installer/support/special_folders.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
 #include "runtime/shell.h"
-#include "runtime/wide_text.h"
 
 namespace {
 

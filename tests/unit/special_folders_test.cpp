@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "base/handles.h"
 #include "common/pe_machine.h"
-#include "runtime/handles.h"
 #include "runtime/shell.h"
 
 namespace {

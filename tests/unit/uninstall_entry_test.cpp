@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/handles.h"
 #include "build_settings.h"
 #include "common/prefix_lock.h"
 #include "common/registry_probe.h"
 #include "installer/globals.h"
 #include "installer/setup_window_events.h"
-#include "runtime/handles.h"
 #include "runtime/thread.h"
 
 namespace {

@@ -6,13 +6,13 @@
 
 #include <map>
 
+#include "base/handles.h"
 #include "common/scratch_folder.h"
 #include "common/unix_link.h"
 #include "common/zip_writer.h"
 #include "installer/setup_window_ids.h"
 #include "installer/update_staging.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/handles.h"
 #include "common/prefix_lock.h"
 #include "common/registry_probe.h"
 #include "common/setup_window_loader.h"
@@ -11,7 +12,6 @@
 #include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
 #include "installer/support/registry_access.h"
-#include "runtime/handles.h"
 #include "runtime/shell.h"
 #include "runtime/window.h"
 

@@ -6,12 +6,12 @@
 
 #include <memory>
 
+#include "base/handles.h"
 #include "common/scratch_folder.h"
 #include "common/unix_link.h"
 #include "common/zip_writer.h"
 #include "installer/setup_window_ids.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
 #include "runtime/zip.h"
 
 namespace {

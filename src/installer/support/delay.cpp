@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/window.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "installer/support/wide_call_text.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

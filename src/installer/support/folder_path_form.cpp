@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "installer/support/wide_call_text.h"
-#include "runtime/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "installer/support/cookies.h"
 #include "installer/support/url_text.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/internet.h"
 #include "runtime/wininet_library.h"
 

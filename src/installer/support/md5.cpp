@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 namespace {
 

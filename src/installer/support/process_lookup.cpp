@@ -2,7 +2,7 @@
 
 #include <tlhelp32.h>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 DWORD FindProcessIdByName(const Text& name, bool caseSensitive) {
   UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

@@ -10,7 +10,7 @@
 
 #include "installer/support/final_folder_path.h"
 #include "installer/support/wide_call_text.h"
-#include "runtime/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "installer/support/registry_access.h"
 
 #include "runtime/exit.h"
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/registry_commands.h"
 #include "runtime/window.h"
 

@@ -3,7 +3,7 @@
 
 #include "common/loopback_http_server.h"
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 #include <algorithm>
 #include <chrono>

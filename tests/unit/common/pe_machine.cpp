@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 WORD PeMachine(const Text& path) {
   UniqueFileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 #include "runtime/text.h"
 
 class PrefixLock {

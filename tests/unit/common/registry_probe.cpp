@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 ThrowawayKey::ThrowawayKey(Text subKey, HKEY root) : root_(root), subKey_(std::move(subKey)) {
   ::RegDeleteTreeA(root_, subKey_.c_str());

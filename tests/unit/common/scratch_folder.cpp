@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/handles.h"
 #include "runtime/files.h"
-#include "runtime/handles.h"
 
 ScratchFolder::ScratchFolder(const Text& tag) {
   static std::atomic<unsigned> counter{0};

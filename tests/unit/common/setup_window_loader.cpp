@@ -8,7 +8,7 @@ void LoadSetupWindowOnce(const RtRoutineBinding* routines, int count) {
   if (loaded) return;
   loaded = true;
   RtSetEventRoutines(routines, count);
-  RtOtherHelp(6);
+  RtOtherHelp(kRtServiceReady);
   RtLoadStartWindow(SetupWindow);
   RtProcessEvents();
 }

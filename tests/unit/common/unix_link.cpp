@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/wide_text.h"
+#include "base/wide_text.h"
 
 namespace {
 
@@ -27,15 +27,6 @@ std::string ExistingUnixPath(const Text& windowsPath) {
   std::string path = name;
   ::HeapFree(::GetProcessHeap(), 0, name);
   return path;
-}
-
-std::wstring Utf8ToWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return wide;
 }
 
 // True when Windows finds something at the path, even something it cannot open (a link that

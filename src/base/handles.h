@@ -1,14 +1,13 @@
 // Owners for Windows handles: one type per kind, each with its own "no handle" value,
 // move-only, so every early return releases what was acquired and nothing is closed twice.
+// WinINet's handle owner lives with the loaded library it closes through
+// (runtime/wininet_library.h).
 #pragma once
 
 #include <windows.h>
 #include <wincrypt.h>
-#include <wininet.h>
 
 #include <utility>
-
-#include "runtime/wininet_library.h"
 
 template <typename Traits>
 class UniqueResource {
@@ -63,11 +62,6 @@ struct RegKeyTraits {
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { ::RegCloseKey(h); }
 };
-struct InternetHandleTraits {
-  using Handle = HINTERNET;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle h) { wininet::InternetCloseHandle(h); }
-};
 struct CryptProvTraits {
   using Handle = HCRYPTPROV;
   static Handle Invalid() { return 0; }
@@ -104,7 +98,6 @@ using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFileHandle = UniqueResource<FileHandleTraits>;
 using UniqueFindHandle = UniqueResource<FindHandleTraits>;
 using UniqueRegKey = UniqueResource<RegKeyTraits>;
-using UniqueInternetHandle = UniqueResource<InternetHandleTraits>;
 using UniqueCryptProv = UniqueResource<CryptProvTraits>;
 using UniqueCryptHash = UniqueResource<CryptHashTraits>;
 using UniqueGdiObject = UniqueResource<GdiObjectTraits>;

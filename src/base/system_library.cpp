@@ -1,4 +1,4 @@
-#include "runtime/system_library.h"
+#include "base/system_library.h"
 
 namespace {
 

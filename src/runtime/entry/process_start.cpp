@@ -1,10 +1,8 @@
-// The process's start: the program entry runs the whole program on this, the UI thread; when
-// it returns, the run time ends the process (exit routines, exit code 0).
+// The process's first code. The program's own WinMain (src/installer/entry/win_main.cpp) runs
+// only after the C run time has started, which this entry point starts in turn.
 #include <windows.h>
 
-#include "installer/program_entry.h"
-#include "runtime/exit.h"
-#include "runtime/system_library.h"
+#include "base/system_library.h"
 
 // The C run time's own start: its initialisers, the static objects' constructors, then WinMain.
 extern "C" int WinMainCRTStartup();
@@ -14,9 +12,4 @@ extern "C" int WinMainCRTStartup();
 extern "C" int SetupProcessStart() {
   RestrictLibrarySearch();
   return WinMainCRTStartup();
-}
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  ProgramEntry();
-  RtExit(0);
 }

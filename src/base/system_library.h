@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "runtime/handles.h"
+#include "base/handles.h"
 
 // Narrows where the process looks for libraries loaded by name to the system folder. It must
 // run before anything loads a library. Where the system cannot narrow it that far, at least the
