@@ -8,7 +8,7 @@
 
 #include "installer/globals.h"
 #include "installer/install_state.h"
-#include "installer/setup_window_events.h"
+#include "installer/installation.h"
 #include "installer/setup_window_ids.h"
 #include "installer/support/delay.h"
 #include "installer/support/delete_by_mask.h"

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "installer/globals.h"
-#include "installer/setup_window_events.h"
 #include "installer/support/special_folders.h"
 #include "runtime/com.h"
 #include "runtime/files.h"

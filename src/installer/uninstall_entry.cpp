@@ -1,8 +1,7 @@
-#include <windows.h>
+#include "installer/uninstall_entry.h"
 
 #include "build_settings.h"
 #include "installer/globals.h"
-#include "installer/setup_window_events.h"
 #include "runtime/registry_commands.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include <windows.h>
+#include "installer/update_check.h"
 
 #include "build_settings.h"
 #include "installer/globals.h"
 #include "installer/install_state.h"
-#include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
 #include "installer/support/delay.h"
 #include "installer/support/http_request.h"
 #include "installer/support/md5.h"
 #include "installer/support/update_reply.h"
+#include "installer/uninstall_entry.h"
 #include "installer/update_staging.h"
 #include "runtime/files.h"
 #include "runtime/internet.h"

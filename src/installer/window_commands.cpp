@@ -1,10 +1,11 @@
+#include "installer/window_commands.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
 #include "build_settings.h"
 #include "installer/globals.h"
 #include "installer/install_state.h"
-#include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
 #include "runtime/exit.h"
 #include "runtime/files.h"

@@ -1,8 +1,9 @@
+#include "installer/window_startup.h"
+
 #include <windows.h>
 
 #include "installer/globals.h"
 #include "installer/running_app.h"
-#include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
 #include "installer/support/registry_access.h"
 #include "runtime/shell.h"

@@ -1,0 +1,14 @@
+// The uninstall entry under HKEY_CURRENT_USER, written on a thread of its own.
+#pragma once
+
+#include <windows.h>
+
+// Writes the entry's seven values for the install folder of this run.
+void WriteUninstallEntry();
+
+// The registry thread: writes the uninstall entry.
+DWORD WINAPI RegistryThreadProc(LPVOID parameter);
+
+// Waits up to the timeout for the registry thread, when one was started, to end; the update
+// thread's finish calls it so that the uninstall entry is complete before the process can end.
+void WaitForRegistryThread(DWORD timeoutMs);
