@@ -1,21 +1,19 @@
 #include "installer/install_click.h"
 
 #include <windows.h>
-#include <dbghelp.h>
-#include <shlwapi.h>
-
-#include <type_traits>
 
 #include "installer/globals.h"
 #include "installer/install_state.h"
-#include "installer/setup_window_events.h"
+#include "installer/installation.h"
 #include "installer/setup_window_ids.h"
+#include "installer/status_line.h"
 #include "installer/support/delay.h"
 #include "installer/support/delete_by_mask.h"
+#include "installer/support/paths.h"
 #include "installer/support/protected_folders.h"
+#include "installer/tool_names.h"
 #include "installer/update_staging.h"
 #include "runtime/registry_commands.h"
-#include "base/system_library.h"
 #include "runtime/window.h"
 
 namespace {
@@ -24,42 +22,18 @@ const char kInvalidFolderMessage[] = "所写目录格式错误，请重新选择
 
 Text ReadPathBox() { return RtReadTextProperty(SetupWindow, InstallPathEdit, kPropEditContent); }
 
-void ShowStatus(const Text& status) { RtWriteProperty(SetupWindow, StatusLabel, kPropLabelTitle, status); }
-
-void PauseOneSecond() { DelayWithMessagePump(1000, true, 0, false); }
-
-// The click ends here without an install: a later click may start again.
-void RefuseFolder() {
-  RtMessageBox(kInvalidFolderMessage, MB_OK | MB_ICONERROR);
-  EndInstallClickWithoutInstall();
-}
+// The click ends after this without an install: a later click may start again.
+void RefuseFolder() { RtMessageBox(kInvalidFolderMessage, MB_OK | MB_ICONERROR); }
 
 }  // namespace
-
-bool IsExistingDirectory(const Text& path) {
-  return ::PathIsDirectoryA(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
-}
-
-void EnsureDirectoryExists(Text& path) {
-  if (!TextEndsWith(path, "\\")) path += "\\";
-  // dbghelp.dll is no library that Windows keeps one copy of for every program, so it is taken
-  // from the system folder by its full path (imagehlp's function of that name may only pass the
-  // call on to whatever dbghelp.dll the search finds).
-  using MakeSureDirectoryPathExistsFn = BOOL(WINAPI*)(PCSTR);
-  static_assert(std::is_same<MakeSureDirectoryPathExistsFn, decltype(&::MakeSureDirectoryPathExists)>::value, "");
-  const SystemLibrary dbghelp(L"dbghelp.dll");
-  if (const auto make = dbghelp.Entry<MakeSureDirectoryPathExistsFn>("MakeSureDirectoryPathExists")) {
-    make(path.c_str());
-  }
-}
 
 void OnInstallClicked() {
   // The pauses below dispatch window messages, so a second click would run this handler again
   // inside the first; it is ignored until this click has ended.
-  if (!BeginInstallClick()) return;
+  InstallClick click;
+  if (!click) return;
 
-  // The maker's other product leaves this value; the tool takes its place.
-  RtDeleteRegistryItem(kRtRootCurrentUser, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\tovhelper\\chushihua");
+  RtDeleteRegistryItem(kRtRootCurrentUser, kOtherProductValue);
 
   if (!IsExistingDirectory(ReadPathBox())) {
     ShowStatus("安装进度：正在创建安装目录...");
@@ -75,13 +49,13 @@ void OnInstallClicked() {
     RefuseFolder();
     return;
   }
-  g_installDir = typed;
+  AcceptInstallFolder(typed);
 
   ShowStatus("安装进度：正在清空旧版文件...");
   PauseOneSecond();
   static const char* const kOldFileMasks[] = {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"};
   for (const char* mask : kOldFileMasks) DeleteFilesByMask(g_installDir, mask);
-  // An update abandoned by a close may have left its staging folder (gengxin.zip went above).
+  // An update abandoned by a close may have left its staging folder (its archive went above).
   RemoveUpdateStaging(g_installDir);
 
   if (!IsExistingDirectory(ReadPathBox())) {
@@ -89,5 +63,6 @@ void OnInstallClicked() {
     return;
   }
   RtWriteProperty(SetupWindow, InstallButton, kPropButtonDisabled, 1);
+  click.StartInstallation();
   RunInstallation();
 }

@@ -2,43 +2,70 @@
 
 #include <atomic>
 
-#include "installer/setup_window_ids.h"
 #include "base/handles.h"
+#include "installer/globals.h"
+#include "installer/setup_window_ids.h"
+#include "runtime/window.h"
 
 namespace {
 
-std::atomic<bool> g_clickRunning{false};
-std::atomic<bool> g_installStarted{false};
+enum class Phase {
+  kIdle,        // no click under way, no install started
+  kClick,       // a click checks, makes and cleans the folder
+  kInstalling,  // the installation sequence and its threads run
+  kFinished,    // the update thread's finish is done
+};
 
-// Manual-reset event, signalled once the update thread's finish is done.
+std::atomic<Phase> g_phase{Phase::kIdle};
+
+// Manual-reset event, signalled once the update thread's finish is done (and while no click
+// is under way).
 HANDLE FinishedEvent() {
   static UniqueHandle event(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
   return event.Get();
 }
 
+// While the close is held, a close of the window is remembered and carried out when the hold
+// ends; the run time keeps the remembered close, this file alone sets the hold.
+void HoldClose(bool hold) { RtDeferClose(SetupWindow, hold); }
+
 }  // namespace
 
-bool BeginInstallClick() {
-  if (g_clickRunning.exchange(true)) return false;
-  g_installStarted = true;
+InstallClick::InstallClick() {
+  Phase idle = Phase::kIdle;
+  if (!g_phase.compare_exchange_strong(idle, Phase::kClick)) return;
+  begun_ = true;
   ::ResetEvent(FinishedEvent());
-  RtDeferClose(SetupWindow, true);
-  return true;
+  HoldClose(true);
 }
 
-void EndInstallClickWithoutInstall() {
-  g_clickRunning = false;
+InstallClick::~InstallClick() {
+  if (!begun_ || handedOver_) return;
+  g_phase = Phase::kIdle;
   ::SetEvent(FinishedEvent());
-  RtDeferClose(SetupWindow, false);
+  HoldClose(false);
 }
+
+void InstallClick::StartInstallation() {
+  if (!begun_) return;
+  handedOver_ = true;
+  g_phase = Phase::kInstalling;
+}
+
+void AcceptInstallFolder(const Text& folder) { g_installDir = folder; }
+
+bool InstallFolderAccepted() { return !g_installDir.empty(); }
+
+void StopHoldingClose() { HoldClose(false); }
 
 void MarkUpdateFinished() {
+  g_phase = Phase::kFinished;
   ::SetEvent(FinishedEvent());
-  RtDeferClose(SetupWindow, false);
+  HoldClose(false);
 }
 
 bool WaitForUpdateFinished(DWORD timeoutMilliseconds) {
-  if (!g_installStarted) return true;
+  if (g_phase == Phase::kIdle) return true;
   HANDLE event = FinishedEvent();
   const DWORD start = ::GetTickCount();
   for (;;) {
@@ -46,10 +73,6 @@ bool WaitForUpdateFinished(DWORD timeoutMilliseconds) {
     if (elapsed >= timeoutMilliseconds) return ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
     DWORD r = ::MsgWaitForMultipleObjects(1, &event, FALSE, timeoutMilliseconds - elapsed, QS_ALLINPUT);
     if (r == WAIT_OBJECT_0) return true;
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageA(&msg);
-    }
+    RtProcessEvents();  // a quit request stays queued for the message loop
   }
 }

@@ -1,4 +1,7 @@
-// Keeps the install's roads safe while the window stays responsive: a second click on the
+// The install's state, kept here alone: whether an install click is under way, whether the
+// install runs or is finished, which folder was accepted, and whether the window's close is held.
+//
+// It keeps the install's roads safe while the window stays responsive: a second click on the
 // install button during the click's pauses starts nothing, a close of the window while the
 // install or its worker threads run is held until the finish, and the try-now click can wait
 // for the update thread's finish before the process ends.
@@ -6,17 +9,50 @@
 
 #include <windows.h>
 
-// The install click calls this first; false means a click is already under way (ignore it).
-// On true the window's close is held from now on.
-bool BeginInstallClick();
+#include "runtime/text.h"
 
-// The install click ended without starting the installation sequence (for example the
-// invalid-folder box): a later click may start again and a held close goes ahead.
-void EndInstallClickWithoutInstall();
+// One install click, from its start to the start of the installation sequence; the click makes
+// it first thing. While it lives the window's close is held. When it goes out of scope without
+// StartInstallation (a refused folder, say), the click ends without an install: a later click
+// may start again and a held close goes ahead.
+class InstallClick {
+ public:
+  InstallClick();
+  ~InstallClick();
+  InstallClick(const InstallClick&) = delete;
+  InstallClick& operator=(const InstallClick&) = delete;
 
-// The update thread calls this as the very last thing of its finish: the install is complete,
-// a held close goes ahead.
+  // False when a click is already under way or an install was started: ignore this one.
+  explicit operator bool() const { return begun_; }
+
+  // The installation sequence takes over: the close stays held until the install's finish.
+  void StartInstallation();
+
+ private:
+  bool begun_ = false;
+  bool handedOver_ = false;
+};
+
+// The folder the click accepted for the install becomes g_installDir.
+void AcceptInstallFolder(const Text& folder);
+
+// True once a click accepted a folder in this run (so an install may have left files there).
+bool InstallFolderAccepted();
+
+// The update thread no longer holds the close: a close from now on does not wait for it.
+void StopHoldingClose();
+
+// The install is complete: a held close goes ahead, the try-now click stops waiting.
 void MarkUpdateFinished();
+
+// Marks the install finished when it goes out of scope, whatever road the finish leaves by.
+class InstallFinish {
+ public:
+  InstallFinish() = default;
+  ~InstallFinish() { MarkUpdateFinished(); }
+  InstallFinish(const InstallFinish&) = delete;
+  InstallFinish& operator=(const InstallFinish&) = delete;
+};
 
 // Waits, dispatching the calling thread's messages, until the update thread's finish is done
 // or the timeout passes. True when the finish is done (or no install ever started).

@@ -1,8 +1,6 @@
 // The spine of the setup program: its entry, its global objects and its exit routine.
 #pragma once
 
-#include "runtime/window.h"
-
 class RegistryAccess;
 
 // Called once on the UI thread by the program's start; runs the whole program and returns 0.
@@ -13,6 +11,3 @@ RegistryAccess* CreateGlobalObjects();
 int StartupRoutine();
 // The exit routine: releases the install path and the RegistryAccess object.
 void OnProgramExit();
-
-// The routines the setup window's layout names, for the run time to bind its events to.
-const RtRoutineBinding* SetupWindowRoutines(int& count);

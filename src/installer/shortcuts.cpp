@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include "installer/globals.h"
-#include "installer/setup_window_events.h"
 #include "installer/support/special_folders.h"
+#include "installer/tool_names.h"
 #include "runtime/com.h"
 #include "runtime/files.h"
 #include "runtime/shell.h"
@@ -26,7 +26,7 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
 
   // The type library by its full path: by its bare name, the search for it would start in the
   // setup's own folder, where anyone may have left a file of that name.
-  const Text systemFolder = ShellSpecialFolder(10);
+  const Text systemFolder = ShellSpecialFolder(kSystemKind);
   if (systemFolder.empty()) return false;
   RtComObject shell;
   const Text typeLibrary = systemFolder + "wshom.ocx";
@@ -57,21 +57,22 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
 }
 
 void CreateDesktopShortcut() {
-  Text name = "TovarozoPlenora工具";
-  CreateShellShortcut(name, g_installDir + "\\inplnrtl.exe", std::nullopt, std::nullopt, std::nullopt,
-                      Text("TovarozoPlenora工具，让装修更简单"), std::nullopt);
+  Text name = kToolName;
+  CreateShellShortcut(name, InFolder(g_installDir, kLauncherFile), std::nullopt, std::nullopt, std::nullopt,
+                      Text(kToolDescription), std::nullopt);
 }
 
 void CreateStartMenuShortcuts() {
-  const Text startMenu = ShellSpecialFolder(5);
+  const Text startMenu = ShellSpecialFolder(kStartMenuKind);
   if (startMenu.empty()) return;
-  // The folder already ends in "\": the joined paths hold two in a row before "Tovaro".
-  const Text brandFolder = startMenu + "\\Tovaro";
+  // The folder already ends in "\": the joined paths hold two in a row before the maker's folder.
+  const Text brandFolder = InFolder(startMenu, kStartMenuFolder);
   // Fails harmlessly when the folder is already there; when it cannot be made, the saves below
   // fail and the shortcuts are simply missing.
   ::CreateDirectoryA(brandFolder.c_str(), nullptr);
-  const Text toolDescription = "TovarozoPlenora工具，让装修更简单";
-  ShellCreateShortcut(brandFolder + "\\TovarozoPlenora工具.lnk", g_installDir + "\\inplnrtl.exe", &toolDescription);
-  const Text uninstallDescription = "TovarozoPlenora卸载程序";
-  ShellCreateShortcut(brandFolder + "\\卸载zoPlenora工具.lnk", g_installDir + "\\Uninstall.exe", &uninstallDescription);
+  const Text toolDescription = kToolDescription;
+  ShellCreateShortcut(InFolder(brandFolder, kToolName) + ".lnk", InFolder(g_installDir, kLauncherFile), &toolDescription);
+  const Text uninstallDescription = kUninstallDescription;
+  ShellCreateShortcut(InFolder(brandFolder, kUninstallShortcutName) + ".lnk", InFolder(g_installDir, kUninstallerFile),
+                      &uninstallDescription);
 }

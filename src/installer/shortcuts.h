@@ -1,4 +1,5 @@
-// Shortcut files on the desktop, through the Windows Script Host's shell object.
+// The tool's shortcuts: on the desktop through the Windows Script Host's shell object, in the
+// Start menu through the shell link object.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,9 @@
 bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arguments,
                          std::optional<Text> icon, std::optional<std::int32_t> windowStyle,
                          std::optional<Text> description, std::optional<Text> hotkey);
+
+// The tool's launcher on the desktop.
+void CreateDesktopShortcut();
+
+// The launcher and the uninstaller in the maker's folder of the Start menu.
+void CreateStartMenuShortcuts();

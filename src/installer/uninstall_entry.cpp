@@ -1,16 +1,14 @@
-#include <windows.h>
+#include "installer/uninstall_entry.h"
 
 #include "build_settings.h"
 #include "installer/globals.h"
-#include "installer/setup_window_events.h"
+#include "installer/tool_names.h"
 #include "runtime/registry_commands.h"
 
 namespace {
 
-const char kUninstallKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\devuvevore\\";
-
 void WriteEntryValue(const char* valueName, const Text& data) {
-  RtWriteRegistryItem(kRtRootCurrentUser, Text(kUninstallKey) + valueName, data);
+  RtWriteRegistryItem(kRtRootCurrentUser, Text(kUninstallKey) + "\\" + valueName, data);
 }
 
 }  // namespace
@@ -18,13 +16,13 @@ void WriteEntryValue(const char* valueName, const Text& data) {
 // The texts are stored exactly as joined: after the cleaning `g_installDir` ends in "\", so the
 // file paths hold two in a row, as the next run's path box will show the folder.
 void WriteUninstallEntry() {
-  WriteEntryValue("DisplayName", "TovarozoPlenora工具");
-  WriteEntryValue("DisplayIcon", g_installDir + "\\inplnrtl.exe");
+  WriteEntryValue("DisplayName", kToolName);
+  WriteEntryValue("DisplayIcon", InFolder(g_installDir, kLauncherFile));
   WriteEntryValue("DisplayVersion", "v3.1");
   WriteEntryValue("URLInfoAbout", HOME_PAGE_URL);
-  WriteEntryValue("UninstallString", g_installDir + "\\Uninstall.exe");
+  WriteEntryValue("UninstallString", InFolder(g_installDir, kUninstallerFile));
   WriteEntryValue("Publisher", "杭州Vexmor网络科技有限公司");
-  WriteEntryValue("lujing", g_installDir);
+  WriteEntryValue(kInstallFolderValue, g_installDir);
 }
 
 DWORD WINAPI RegistryThreadProc(LPVOID) {

@@ -6,6 +6,8 @@
 
 #include "installer/support/delete_by_mask.h"
 #include "installer/support/md5.h"
+#include "installer/support/paths.h"
+#include "installer/tool_names.h"
 #include "runtime/file_replace.h"
 #include "runtime/files.h"
 #include "base/handles.h"
@@ -78,7 +80,7 @@ bool MoveTree(const Text& staged, const Text& target) {
 
 }  // namespace
 
-Text UpdateStagingFolder(const Text& installDir) { return installDir + "\\gengxin.staging"; }
+Text UpdateStagingFolder(const Text& installDir) { return InFolder(installDir, kUpdateStagingFolder); }
 
 bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
                  const Text& expectedDigest) {
@@ -87,7 +89,7 @@ bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text&
   RemoveUpdateStaging(installDir);
   if (ZipExtractAll(zipComponent, archivePath, staging + "\\") != 1) return false;
 
-  const Text stagedPackage = staging + "\\plnrapp.epk";
+  const Text stagedPackage = InFolder(staging, kAppPackageFile);
   const DWORD packageAttributes = ::GetFileAttributesA(stagedPackage.c_str());
   if (packageAttributes == kNoAttributes || (packageAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   const Text stagedDigest = Md5HexOfFile(stagedPackage, true);
@@ -96,9 +98,7 @@ bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text&
 
 void ApplyStagedUpdate(const Text& installDir) {
   if (installDir.empty()) return;
-  const Text installFolder =
-      TextEndsWith(installDir, "\\") ? TextLeft(installDir, static_cast<int>(installDir.size()) - 1) : installDir;
-  MoveTree(UpdateStagingFolder(installDir), installFolder);
+  MoveTree(UpdateStagingFolder(installDir), WithoutFinalBackslashes(installDir));
 }
 
 bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,

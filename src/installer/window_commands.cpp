@@ -1,11 +1,13 @@
+#include "installer/window_commands.h"
+
 #include <windows.h>
 #include <shellapi.h>
 
 #include "build_settings.h"
 #include "installer/globals.h"
 #include "installer/install_state.h"
-#include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
+#include "installer/tool_names.h"
 #include "runtime/exit.h"
 #include "runtime/files.h"
 #include "runtime/shell.h"
@@ -23,13 +25,13 @@ void OnBrowseClicked() {
   // A cancelled dialog leaves the box as it is, typed text included.
   const Text chosen = ShellBrowseForFolder("请选择TovaroPlenora安装目录");
   if (chosen.empty()) return;
-  RtWriteProperty(SetupWindow, InstallPathEdit, kPropEditContent, chosen + "\\tvplnrtl\\");
+  RtWriteProperty(SetupWindow, InstallPathEdit, kPropEditContent, InFolder(chosen, kToolFolder) + "\\");
 }
 
 void OnTryNowClicked() {
   WaitForUpdateFinished(kUpdateFinishWait);
-  RtDeleteFile(g_installDir + "\\piugins.zip");
-  ShellExecuteFile(g_installDir + "\\inplnrtl.exe");
+  RtDeleteFile(InFolder(g_installDir, kCarriedArchiveFile));
+  ShellExecuteFile(InFolder(g_installDir, kLauncherFile));
   RtExit(0);
 }
 

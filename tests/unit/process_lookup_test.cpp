@@ -13,6 +13,7 @@
 #include "base/handles.h"
 #include "common/scratch_folder.h"
 #include "installer/running_app.h"
+#include "installer/support/paths.h"
 
 namespace {
 
@@ -32,12 +33,6 @@ const char kCloseMode[] = "--lookup-probe-close";
   }
   return false;
 }();
-
-Text OwnProgramPath() {
-  char buffer[MAX_PATH] = {};
-  DWORD n = ::GetModuleFileNameA(nullptr, buffer, MAX_PATH);
-  return Text(buffer, n);
-}
 
 // A renamed copy of this program, running in one of the modes.
 class Probe {

@@ -13,7 +13,6 @@
 #include "base/wide_text.h"
 #include "common/scratch_folder.h"
 #include "installer/globals.h"
-#include "installer/setup_window_events.h"
 #include "installer/support/special_folders.h"
 #include "runtime/files.h"
 #include "runtime/shell.h"

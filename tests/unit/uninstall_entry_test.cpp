@@ -9,7 +9,7 @@
 #include "common/prefix_lock.h"
 #include "common/registry_probe.h"
 #include "installer/globals.h"
-#include "installer/setup_window_events.h"
+#include "installer/uninstall_entry.h"
 #include "runtime/thread.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "common/registry_probe.h"
 #include "common/setup_window_loader.h"
 #include "installer/globals.h"
-#include "installer/setup_window_events.h"
 #include "installer/setup_window_ids.h"
 #include "installer/support/registry_access.h"
+#include "installer/window_startup.h"
 #include "runtime/shell.h"
 #include "runtime/window.h"
 

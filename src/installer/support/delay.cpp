@@ -87,3 +87,5 @@ bool DelayWithMessagePump(std::int32_t interval, bool /*intervalGiven*/, std::in
   }
   return true;
 }
+
+void PauseOneSecond() { DelayWithMessagePump(1000, true, 0, false); }

@@ -15,3 +15,6 @@ bool DelayWithMessagePump(std::int32_t interval, bool intervalGiven, std::int32_
 // The pause without a waitable timer, for when none can be created or set: the same due time,
 // measured by the tick count, in kernel waits that still wake for messages and dispatch them.
 void DelayWithoutTimer(std::int64_t dueTime);
+
+// The install's pause between two of its steps: one second, the window kept responsive.
+void PauseOneSecond();

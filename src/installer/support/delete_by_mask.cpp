@@ -1,5 +1,6 @@
 #include "installer/support/delete_by_mask.h"
 
+#include "installer/support/paths.h"
 #include "runtime/com.h"
 
 void DeleteFilesByMask(Text& folder, const Text& mask) {
@@ -8,7 +9,7 @@ void DeleteFilesByMask(Text& folder, const Text& mask) {
     RtComClear(fileSystem);
     return;
   }
-  if (!TextEndsWith(folder, "\\")) folder += "\\";
+  folder = WithFinalBackslash(folder);
   const Text fileSpec = folder + (mask.empty() ? Text("*.*") : mask);
   // The second argument forces the deletion of read-only files. A file pattern that
   // matches nothing makes the call fail, which is no error here.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/support/paths.h"
 #include "installer/support/wide_call_text.h"
 #include "base/wide_text.h"
 
@@ -22,11 +23,6 @@ Text FoldBackslashRuns(const Text& path) {
     rest = folded;
   }
   return network ? Text("\\\\") + rest : rest;
-}
-
-Text StripFinalBackslashes(Text path) {
-  while (TextEndsWith(path, "\\")) path.pop_back();
-  return path;
 }
 
 // \\?\C:\x, \\.\C:\x and \??\C:\x all open C:\x; \\?\UNC\server\share opens \\server\share.
@@ -48,14 +44,6 @@ Text WithoutDevicePrefix(Text path) {
   }
 }
 
-Text FullPath(const Text& path) {
-  const std::wstring wide = AnsiToWide(path);
-  if (wide.empty()) return Text();
-  return WideToAnsi(WideCallText([&wide](wchar_t* buffer, DWORD size) {
-    return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
-  }).c_str());
-}
-
 Text LongPath(const Text& path) {
   const std::wstring wide = AnsiToWide(path);
   const std::wstring longPath = WideCallText([&wide](wchar_t* buffer, DWORD size) {
@@ -66,7 +54,7 @@ Text LongPath(const Text& path) {
 }
 
 Text SystemWindowsFolder() {
-  return StripFinalBackslashes(WideToAnsi(WideCallText([](wchar_t* buffer, DWORD size) {
+  return WithoutFinalBackslashes(WideToAnsi(WideCallText([](wchar_t* buffer, DWORD size) {
     return static_cast<DWORD>(::GetSystemWindowsDirectoryW(buffer, size));
   }).c_str()));
 }
@@ -131,13 +119,13 @@ Text TidyFullPath(const Text& full) {
 
 Text NormalizeFolderPath(const Text& path) {
   if (path.empty()) return Text();
-  Text asUsed = TextReplaceAll(path, "/", "\\");
-  if (!TextEndsWith(asUsed, "\\")) asUsed += "\\";  // as the install joins file names to it
+  // With a final "\", as the install joins file names to it.
+  const Text asUsed = WithFinalBackslash(TextReplaceAll(path, "/", "\\"));
   const Text full = FullPath(WithoutDevicePrefix(asUsed));
   if (full.empty()) return Text();
   const Text tidy = TidyFullPath(FoldBackslashRuns(full));
   if (tidy.empty()) return Text();
-  return TextToLower(StripFinalBackslashes(FoldBackslashRuns(LongPath(tidy + "\\"))));
+  return TextToLower(WithoutFinalBackslashes(FoldBackslashRuns(LongPath(tidy + "\\"))));
 }
 
 bool IsRootFolderForm(const Text& form) {

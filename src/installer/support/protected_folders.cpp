@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installer/support/final_folder_path.h"
+#include "installer/support/paths.h"
 #include "installer/support/wide_call_text.h"
 #include "base/wide_text.h"
 
@@ -115,8 +116,7 @@ bool IsProtectedFolder(const Text& path) {
   const Text form = NormalizeFolderPath(path);
   if (IsProtectedForm(form)) return true;
   // The folder the install cleans is the one its joined paths open: the text with "\" after it.
-  Text asUsed = path;
-  if (!TextEndsWith(asUsed, "\\")) asUsed += "\\";
+  const Text asUsed = WithFinalBackslash(path);
   bool nothingThere = false;
   if (OpensProtectedFolder(asUsed, nothingThere)) return true;
   // Windows finds nothing under that spelling; the folder that its comparison form names may

@@ -4,31 +4,24 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "installer/support/paths.h"
 #include "runtime/shell.h"
-
-namespace {
-
-constexpr std::int32_t kDesktopKind = 3;
-constexpr std::int32_t kInternetCacheKind = 12;
-
-}  // namespace
 
 Text SpecialFolderPath(std::optional<std::int32_t> kind) {
   std::int32_t k = kind.value_or(0);
   if (k == 0) k = kDesktopKind;
   // Kinds 1 to 11 are numbered, fetched and ended exactly as the run time's shell library does
   // it; only the Internet cache is this routine's own.
-  if (k >= 1 && k <= 11) return ShellSpecialFolder(k);
+  if (k >= kDocumentsKind && k <= kTemporaryKind) return ShellSpecialFolder(k);
   if (k != kInternetCacheKind) return Text();
 
   char buffer[MAX_PATH] = {};
   if (!SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_INTERNET_CACHE, FALSE)) return Text();
   buffer[MAX_PATH - 1] = '\0';
-  Text path(buffer);
+  const Text path(buffer);
   if (path.empty()) return Text();
   // A final byte 5C may be the trail byte of a GBK character; only a real backslash ends it.
-  if (!TextEndsWith(path, "\\")) path += '\\';
-  return path;
+  return WithFinalBackslash(path);
 }
 
 Text FileTitle(const Text& path, std::optional<bool> keepExtension) {

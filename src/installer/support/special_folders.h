@@ -6,11 +6,26 @@
 
 #include "runtime/text.h"
 
-// Folder kinds: 1 documents, 2 favourites, 3 desktop, 4 fonts, 5 Start menu, 6 Start menu
-// programs, 7 startup, 8 application data, 9 Windows, 10 system, 11 temporary, 12 Internet cache;
-// omitted or 0 means 3. The path ends in "\"; the empty text when the folder cannot be determined
-// (also when its path does not fit MAX_PATH) or the kind is none of these. A missing folder is
-// not created.
+// The folder kinds. 1 to 11 are numbered as the run time's shell library (ShellSpecialFolder)
+// numbers them; the Internet cache is SpecialFolderPath's own.
+enum SpecialFolderKind : std::int32_t {
+  kDocumentsKind = 1,
+  kFavouritesKind = 2,
+  kDesktopKind = 3,
+  kFontsKind = 4,
+  kStartMenuKind = 5,
+  kProgramsKind = 6,  // the Start menu's programs
+  kStartupKind = 7,
+  kAppDataKind = 8,
+  kWindowsKind = 9,
+  kSystemKind = 10,
+  kTemporaryKind = 11,
+  kInternetCacheKind = 12,
+};
+
+// The folder of a kind; omitted or 0 means the desktop. The path ends in "\"; the empty text
+// when the folder cannot be determined (also when its path does not fit MAX_PATH) or the kind is
+// none of these. A missing folder is not created.
 Text SpecialFolderPath(std::optional<std::int32_t> kind);
 
 // The last component of `path`, without its last extension unless keepExtension is true.

@@ -1,0 +1,18 @@
+// The uninstall entry under HKEY_CURRENT_USER, written on a thread of its own.
+#pragma once
+
+#include <windows.h>
+
+// Writes the entry's seven values for the install folder of this run.
+void WriteUninstallEntry();
+
+// The registry thread: writes the uninstall entry.
+DWORD WINAPI RegistryThreadProc(LPVOID parameter);
+
+// How long the install's finish and the window's destruction give the registry thread to end
+// before they go on; the entry is a handful of registry writes, so this is ample.
+constexpr DWORD kRegistryThreadWait = 10000;
+
+// Waits up to the timeout for the registry thread, when one was started, to end; the update
+// thread's finish calls it so that the uninstall entry is complete before the process can end.
+void WaitForRegistryThread(DWORD timeoutMs);

@@ -1,0 +1,19 @@
+#include "installer/window_destroying.h"
+
+#include "installer/globals.h"
+#include "installer/install_state.h"
+#include "installer/tool_names.h"
+#include "installer/uninstall_entry.h"
+#include "installer/update_staging.h"
+#include "runtime/files.h"
+
+void OnSetupWindowDestroying() {
+  if (!InstallFolderAccepted()) return;  // no install was started in this run
+  RtDeleteFile(InFolder(g_installDir, kCarriedArchiveFile));
+  // A close while the update thread waited for the network abandons the update: no step of it
+  // runs any more (the window's destruction waited for one that had begun), and what it left
+  // goes. The uninstall entry, written beside it, is let finish first.
+  RtDeleteFile(InFolder(g_installDir, kUpdateArchiveFile));
+  RemoveUpdateStaging(g_installDir);
+  WaitForRegistryThread(kRegistryThreadWait);
+}
