@@ -1,8 +1,9 @@
 """Times the install through the real setup.exe on a virtual display, and watches its memory.
 
-For each run: a fresh prefix, the setup started and idle with its window shown, the memory probe
-watching it; then the install button is clicked and the try-now button awaited. Printed, as the
-medians of the runs:
+Each run installs twice, each time in a fresh prefix with the setup started and idle with its
+window shown, then the install button clicked and the try-now button awaited: once timed, once
+watched by the memory probe (whose walks through the program's memory slow it down, so that a
+timed run goes unwatched). Printed, as the medians of the runs:
     install_click beyond_pauses_ms=X click_to_finish_ms=Y pauses_ms=7000 runs=N
     install_memory above_idle_bytes=X peak_private_bytes=Y idle_private_bytes=Z runs=N
 
@@ -26,11 +27,13 @@ PAUSES_MS = 7000
 POLL_S = 0.005
 
 
-def one_run(number):
-    with steps.session("bench_install_%d" % number) as s:
+def one_install(name, watch):
+    """Installs once; returns the milliseconds from the click to the finish and, when watched,
+    the memory probe's peaks."""
+    with steps.session(name) as s:
         app = steps.start(s)
         steps.set_path(app, "C:\\Bench\\Tool")
-        memory = s.watch_memory(seconds=120)
+        memory = s.watch_memory(seconds=120) if watch else None
         time.sleep(1.5)  # the probe's first samples: the window shown and idle
         s.pointer_to(*app.to_screen(*steps.INSTALL_BUTTON))
         time.sleep(0.2)
@@ -42,7 +45,7 @@ def one_run(number):
                 raise RuntimeError("the install did not finish")
             time.sleep(POLL_S)
         finished = time.monotonic()
-        peaks = memory.stop()
+        peaks = memory.stop() if memory else None
         steps.expect_tool_files(s, "C:\\Bench\\Tool\\")
         return (finished - clicked) * 1000, peaks
 
@@ -51,7 +54,8 @@ def main():
     runs = int(harness._arg("--runs") or 3)
     spans, above, peak, idle = [], [], [], []
     for number in range(runs):
-        span, peaks = one_run(number)
+        span, _ = one_install("bench_install_%d" % number, watch=False)
+        _, peaks = one_install("bench_memory_%d" % number, watch=True)
         spans.append(span)
         peak.append(peaks["peak_private"])
         idle.append(peaks["first_private"])
