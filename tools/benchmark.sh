@@ -23,6 +23,7 @@ echo "building $preset and win32 ..." >&2
 build "$preset"
 build win32
 build_dir=$root/build/$preset
+load=$(cut -d' ' -f1-3 /proc/loadavg)
 
 bench_dir=$build_dir/bench
 mkdir -p "$bench_dir"
@@ -82,9 +83,16 @@ cat > docs/benchmark.md <<EOF
 # Benchmark
 
 The latest figures of \`tools/benchmark.sh\` (see the README): $(date -u '+%Y-%m-%d %H:%M UTC'),
-$(nproc) cores, the $preset build under $(wine --version 2>/dev/null || echo Wine), the machine shared with other work.
-Extraction: the median of $runs runs (the carried archive: $((runs * 4))); install: the median of
-$install_runs runs, each in a fresh prefix, on a virtual display.
+$(nproc) cores (load average $load at the start), the $preset build under
+$(wine --version 2>/dev/null || echo Wine). Extraction: the median of $runs runs (the carried archive:
+$((runs * 4))); install: the median of $install_runs timed runs and of $install_runs runs watched by
+the memory probe (whose walks slow the program, so the timed runs go unwatched), each in a
+fresh prefix, on a virtual display.
+
+The install starts two threads (the uninstall entry's and the update check's). Under Wine a
+thread holds about 2 MiB of private memory of Wine's own (about 3 MiB in a 32-bit program),
+whatever its stack's size, and an ended thread's is kept until another thread ends: most of
+the memory figure is that.
 
 $table
 EOF
