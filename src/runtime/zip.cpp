@@ -245,18 +245,18 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
   const std::uint64_t total = global.number_entry;
 
   std::vector<unsigned char> piece(kPieceSize);
-  Text rawName(kLongestName, '\0');
+  std::vector<char> nameBuffer(kLongestName);
   HeldLevels held;
   RtBusyWork busy;
   std::uint64_t done = 0;
   int status = unzGoToFirstFile(archive.Get());
   while (status == UNZ_OK) {
     unz_file_info64 info{};
-    rawName.resize(kLongestName);
-    if (unzGetCurrentFileInfo64(archive.Get(), &info, &rawName[0], kLongestName, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(archive.Get(), &info, nameBuffer.data(), kLongestName, nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
       return 0;
     }
-    rawName.resize(std::min<uLong>(info.size_filename, kLongestName));
+    const Text rawName(nameBuffer.data(), std::min<uLong>(info.size_filename, kLongestName));
     Text name;
     if (!NameInCodePage(rawName, info.flag, name)) return 0;  // no file of that name can be made
     name = TextReplaceAll(name, "/", "\\");
