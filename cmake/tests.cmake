@@ -36,3 +36,6 @@ foreach(src ${UNIT_TEST_SOURCES})
 endforeach()
 
 include(${CMAKE_SOURCE_DIR}/tests/e2e/e2e.cmake)
+
+# The benchmark program, built beside the tests (tools/benchmark.sh).
+include(${CMAKE_SOURCE_DIR}/tests/bench/bench.cmake)

@@ -1,6 +1,7 @@
 // The carried archive: the installed tool's 17 files as one ZIP archive inside the program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -10,10 +11,16 @@
 // archive's bytes. Defined in carried_archive.S, from the archive the build names.
 extern "C" const unsigned char CarriedArchive[];
 
-// The archive's bytes, copied out of the program's data (the install writes them to a file
-// and lets them go right after).
-inline Bytes CarriedArchiveBytes() {
+// The archive's size, and its bytes where they lie in the program's data (the install writes
+// them to a file straight from there, whatever the archive's size).
+inline std::size_t CarriedArchiveSize() {
   std::uint32_t count = 0;
   std::memcpy(&count, CarriedArchive + 4, sizeof count);  // x86 is little-endian
-  return Bytes(CarriedArchive + 8, CarriedArchive + 8 + count);
+  return count;
+}
+inline const unsigned char* CarriedArchiveData() { return CarriedArchive + 8; }
+
+// The archive's bytes, copied out of the program's data.
+inline Bytes CarriedArchiveBytes() {
+  return Bytes(CarriedArchiveData(), CarriedArchiveData() + CarriedArchiveSize());
 }

@@ -89,7 +89,13 @@ UniqueFileHandle OpenUnlessLink(const Text& path, DWORD access, DWORD share, DWO
   return file;
 }
 
-ReplacementFile::ReplacementFile(const Text& path) : path_(path) {
+ReplacementFile::ReplacementFile(const Text& path, NewFilePlace place) : path_(path) {
+  if (place == NewFilePlace::kAtNameWhenFree) {
+    file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
+    atName_ = file_.Valid();
+    if (atName_) return;
+  }
   static std::atomic<unsigned> counter{0};
   const int slash = TextFindReverse(path, "\\");
   const Text folder = slash == -1 ? Text() : TextLeft(path, slash);  // with its final "\"
@@ -138,7 +144,7 @@ bool ReplacementFile::SetTimesAndAttributes(const FILETIME* time, DWORD attribut
 }
 
 bool ReplacementFile::PutInPlace(ReadOnlyFile readOnly) {
-  if (file_ && !placed_) placed_ = RenameOver(file_.Get(), path_, readOnly);
+  if (file_ && !placed_) placed_ = atName_ || RenameOver(file_.Get(), path_, readOnly);
   return placed_;
 }
 

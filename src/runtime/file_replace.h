@@ -5,7 +5,8 @@
 // A file is therefore never opened for writing by its name. It is made new under a name of its
 // own beside that name (CREATE_NEW, which never follows a link), written and given its times
 // and attributes through its handle, and then renamed through the same handle over the name:
-// whatever stood there, a file or a link to anywhere, goes as a name. Nothing is deleted by a
+// whatever stood there, a file or a link to anywhere, goes as a name. Where nothing bears the
+// name yet, a caller may have it made at the name itself, with the same CREATE_NEW. Nothing is deleted by a
 // name that may be a link either: under Wine, DeleteFileW and RemoveDirectoryW on a Unix
 // symbolic link remove its target, and the rename is the one removal of a link that is right
 // on Windows and under Wine alike.
@@ -31,12 +32,20 @@ enum class ReadOnlyFile { kReplace, kKeep };
 // its attributes. Folders open too.
 UniqueFileHandle OpenUnlessLink(const Text& path, DWORD access, DWORD share, DWORD& attributes);
 
+// Where a ReplacementFile is made. kAtNameWhenFree makes it at the name itself when nothing
+// bears the name yet (the usual case in a folder just cleaned): CREATE_NEW never follows a link
+// and fails when anything is there, a file, a folder or a link, dangling or not; only then is
+// the file made beside the name. Meanwhile the file shows under its name while it is written,
+// so it suits a caller for whom a half-written file left by a stopped program is no worse than
+// a missing one.
+enum class NewFilePlace { kBeside, kAtNameWhenFree };
+
 // A new file for `path`, written beside it and then put in its place.
 class ReplacementFile {
  public:
   // Makes the new, empty file in the folder of `path`; false (operator bool) when the folder is
   // missing or allows no new file.
-  explicit ReplacementFile(const Text& path);
+  explicit ReplacementFile(const Text& path, NewFilePlace place = NewFilePlace::kBeside);
   // Deletes the new file, through its handle, unless it was put in place.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -49,12 +58,14 @@ class ReplacementFile {
   // Sets creation, access and write time (when `time` is given) and the attributes.
   bool SetTimesAndAttributes(const FILETIME* time, DWORD attributes);
   // Renames the file over `path`, replacing a file or a file link of that name (never a folder
-  // or a folder link). False when it stays where it was, and the destructor removes it.
+  // or a folder link). False when it stays where it was, and the destructor removes it. A file
+  // made at the name is in place already.
   bool PutInPlace(ReadOnlyFile readOnly);
 
  private:
   Text path_;
   UniqueFileHandle file_;
+  bool atName_ = false;
   bool placed_ = false;
 };
 

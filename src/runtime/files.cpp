@@ -8,8 +8,12 @@
 
 #include "base/handles.h"
 #include "runtime/file_replace.h"
+#include "runtime/window.h"
 
 namespace {
+
+// Large enough that the pieces cost nothing, small enough that the window never waits long.
+constexpr std::size_t kWritePiece = 4u << 20;
 
 Bytes ReadOpenFile(HANDLE file) {
   LARGE_INTEGER size{};
@@ -73,12 +77,22 @@ Bytes ReadFileUnlessLink(const Text& path) {
   return ReadOpenFile(file.Get());
 }
 
-int RtWriteFile(const Text& path, const Bytes& bytes) {
+int RtWriteFile(const Text& path, const Bytes& bytes) { return RtWriteFile(path, bytes.data(), bytes.size()); }
+
+int RtWriteFile(const Text& path, const void* data, std::size_t size) {
   if (path.empty()) return 0;
   // Never by opening the name: a link placed under it would carry the bytes elsewhere. A new
   // file takes the name's place, hidden or system files' too; a read-only one stays, as it
   // would for a write into the file itself.
   ReplacementFile file(path);
-  if (!file || !file.Write(bytes.data(), bytes.size())) return 0;
+  if (!file) return 0;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  RtBusyWork busy;
+  for (std::size_t done = 0; done < size;) {
+    const std::size_t piece = std::min<std::size_t>(size - done, kWritePiece);
+    if (!file.Write(bytes + done, piece)) return 0;
+    done += piece;
+    busy.Poll();
+  }
   return file.PutInPlace(ReadOnlyFile::kKeep) ? 1 : 0;
 }

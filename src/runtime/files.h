@@ -1,6 +1,8 @@
 // The run time's file commands. Paths are GBK texts; no command shows a message.
 #pragma once
 
+#include <cstddef>
+
 #include "runtime/text.h"
 
 int RtDeleteFile(const Text& path);                       // 1 when the file was deleted
@@ -15,3 +17,6 @@ Bytes ReadFileUnlessLink(const Text& path);
 // the folder is missing, the name is a read-only file or a folder, the file is held open by a
 // program, or the bytes cannot be wholly written.
 int RtWriteFile(const Text& path, const Bytes& bytes);
+// As RtWriteFile, with the bytes where they lie (the program's own data, say), never copied.
+// Written in pieces; on the UI thread the window keeps painting between them (RtBusyWork).
+int RtWriteFile(const Text& path, const void* data, std::size_t size);

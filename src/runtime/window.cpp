@@ -492,6 +492,20 @@ void RtRaiseEvent(RtControlRef control, int event, std::int32_t arg1, std::int32
     pending.release();
 }
 
+namespace {
+constexpr std::uint64_t kBusyDispatchInterval = 50;  // ms: a window that repaints this often looks alive
+}  // namespace
+
+RtBusyWork::RtBusyWork()
+    : uiThread_(Rt().uiThread != 0 && ::GetCurrentThreadId() == Rt().uiThread),
+      due_(::GetTickCount64() + kBusyDispatchInterval) {}
+
+void RtBusyWork::Poll() {
+  if (!uiThread_ || ::GetTickCount64() < due_) return;
+  RtProcessEvents();
+  due_ = ::GetTickCount64() + kBusyDispatchInterval;
+}
+
 bool RtWindowAlive(RtWindowId window) {
   LoadedWindow* loaded = FindWindowRecord(window);
   return loaded && loaded->alive;

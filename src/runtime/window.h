@@ -78,6 +78,20 @@ int RtMessageBox(const Text& text, int flags, const Text* caption = nullptr, voi
 // Dispatches every message waiting for the calling thread, then returns.
 void RtProcessEvents();
 
+// Keeps the program's window painting and movable through long work on the UI thread (a large
+// archive written or extracted there): Poll() between two pieces of the work dispatches the
+// waiting messages (RtProcessEvents) once the last dispatch lies about 50 ms back. Work that
+// ends sooner dispatches nothing; on any other thread Poll() does nothing.
+class RtBusyWork {
+ public:
+  RtBusyWork();
+  void Poll();
+
+ private:
+  bool uiThread_;
+  std::uint64_t due_;
+};
+
 // Raises a component's event (for example the ZIP extractor's progress). Runs the bound
 // routine, if any, on the UI thread; a component without a bound routine ignores it.
 void RtRaiseEvent(RtControlRef control, int event, std::int32_t arg1 = 0, std::int32_t arg2 = 0);

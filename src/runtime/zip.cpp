@@ -3,18 +3,20 @@
 #include <windows.h>
 
 #include <unzip.h>
-#include <iowin32.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
-#include "runtime/file_replace.h"
 #include "base/handles.h"
 #include "base/wide_text.h"
+#include "runtime/file_replace.h"
+#include "runtime/zip_read_buffer.h"
 
 namespace {
 
-constexpr DWORD kPieceSize = 16384;
+constexpr DWORD kPieceSize = 65536;
+constexpr uLong kLongestName = 0xFFFF;  // a ZIP name's length is a 16-bit field
 constexpr unsigned long kUtf8NamesFlag = 0x0800;
 
 struct UnzipTraits {
@@ -140,19 +142,21 @@ bool EntryTime(unsigned long dosDate, FILETIME& utc) {
 
 enum class EntryOutcome { kDone, kStop };
 
-// The entry's file is written anew beside its name and then put in place of whatever bears the
-// name: a file of any attributes, or a link, which goes without its target being touched.
+// The entry's file is written anew and put in place of whatever bears the name: a file of any
+// attributes, or a link, which goes without its target being touched. Where nothing bears the
+// name, the new file is made at the name itself.
 EntryOutcome WriteFileEntry(unzFile archive, const Text& target, unsigned long dosDate,
-                            std::vector<unsigned char>& piece) {
+                            std::vector<unsigned char>& piece, RtBusyWork& busy) {
   OpenEntry entry(archive);
   if (!entry) return EntryOutcome::kStop;
-  ReplacementFile file(target);
+  ReplacementFile file(target, NewFilePlace::kAtNameWhenFree);
   if (!file) return EntryOutcome::kStop;
   for (;;) {
     int read = unzReadCurrentFile(archive, piece.data(), kPieceSize);
     if (read < 0) return EntryOutcome::kStop;
     if (read == 0) break;
     if (!file.Write(piece.data(), static_cast<std::size_t>(read))) return EntryOutcome::kStop;
+    busy.Poll();
   }
   FILETIME time{};
   file.SetTimesAndAttributes(EntryTime(dosDate, time) ? &time : nullptr, FILE_ATTRIBUTE_NORMAL);
@@ -161,31 +165,51 @@ EntryOutcome WriteFileEntry(unzFile archive, const Text& target, unsigned long d
 
 enum class LevelsOutcome { kReady, kPassOver, kStop };
 
-// Looks at the entry's folder levels below the destination (for a folder entry its own folder
-// too, made where missing) and holds each one while the entry is written. A level that is a
-// link is no folder of ours: what lies below it lies outside the destination, so the entry is
-// passed over like one whose name leads outside. The link is left as it is; removing it would
-// take its target along under Wine.
-LevelsOutcome HoldEntryLevels(const Text& joinPrefix, const Text& name, bool isFolder,
-                              std::vector<UniqueFileHandle>& held) {
-  const TextList parts = TextSplit(name, "\\");
-  const int levels = parts.Count() - (isFolder ? 0 : 1);
-  Text path = WithoutTrailingBackslash(joinPrefix);
-  for (int index = 1; index <= levels; ++index) {
-    if (parts.At(index).empty()) continue;
-    path += "\\" + parts.At(index);
-    UniqueFileHandle level;
-    FolderLevel found = HoldFolderLevel(path, level);
-    if (found == FolderLevel::kMissing && isFolder) {
-      ::CreateDirectoryA(path.c_str(), nullptr);
-      found = HoldFolderLevel(path, level);
+// The folder levels below the destination that the entries are written into, each held open
+// (HoldFolderLevel) while entries are written below it: meanwhile nobody can rename it, delete
+// it or put a link in its place. A level stays held for the next entry when that entry lies in
+// it too, so consecutive entries of one folder open it once.
+class HeldLevels {
+ public:
+  // Holds the entry's folder levels (for a folder entry its own folder too, made where
+  // missing). A level that is a link is no folder of ours: what lies below it lies outside the
+  // destination, so the entry is passed over like one whose name leads outside. The link is
+  // left as it is; removing it would take its target along under Wine.
+  LevelsOutcome Hold(const Text& joinPrefix, const Text& name, bool isFolder) {
+    const TextList parts = TextSplit(name, "\\");
+    const int count = parts.Count() - (isFolder ? 0 : 1);
+    std::vector<Text> wanted;
+    for (int index = 1; index <= count; ++index) {
+      if (!parts.At(index).empty()) wanted.push_back(parts.At(index));
     }
-    if (found == FolderLevel::kLink) return LevelsOutcome::kPassOver;
-    if (found != FolderLevel::kRealFolder) return LevelsOutcome::kStop;
-    held.push_back(std::move(level));
+    std::size_t kept = 0;
+    while (kept < wanted.size() && kept < levels_.size() && levels_[kept].name == wanted[kept]) ++kept;
+    levels_.resize(kept);  // the levels this entry does not lie in are let go
+
+    Text path = WithoutTrailingBackslash(joinPrefix);
+    for (std::size_t index = 0; index < wanted.size(); ++index) {
+      path += "\\" + wanted[index];
+      if (index < kept) continue;
+      UniqueFileHandle level;
+      FolderLevel found = HoldFolderLevel(path, level);
+      if (found == FolderLevel::kMissing && isFolder) {
+        ::CreateDirectoryA(path.c_str(), nullptr);
+        found = HoldFolderLevel(path, level);
+      }
+      if (found == FolderLevel::kLink) return LevelsOutcome::kPassOver;
+      if (found != FolderLevel::kRealFolder) return LevelsOutcome::kStop;
+      levels_.push_back(Level{wanted[index], std::move(level)});
+    }
+    return LevelsOutcome::kReady;
   }
-  return LevelsOutcome::kReady;
-}
+
+ private:
+  struct Level {
+    Text name;
+    UniqueFileHandle held;
+  };
+  std::vector<Level> levels_;
+};
 
 }  // namespace
 
@@ -204,7 +228,7 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
   const Text joinPrefix = TextEndsWith(destination, "\\") ? destination : destination + "\\";
 
   zlib_filefunc64_def fileFunctions;
-  fill_win32_filefunc64A(&fileFunctions);
+  FillBufferedZipReadFunctions(fileFunctions);
   UnzipArchive archive(unzOpen2_64(archivePath.c_str(), &fileFunctions));
   if (!archive) return 0;
   unz_global_info64 global{};
@@ -212,16 +236,18 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
   const std::uint64_t total = global.number_entry;
 
   std::vector<unsigned char> piece(kPieceSize);
+  std::vector<char> nameBuffer(kLongestName);
+  HeldLevels held;
+  RtBusyWork busy;
   std::uint64_t done = 0;
   int status = unzGoToFirstFile(archive.Get());
   while (status == UNZ_OK) {
     unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(archive.Get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return 0;
-    Text rawName(info.size_filename, '\0');
-    if (unzGetCurrentFileInfo64(archive.Get(), &info, rawName.empty() ? nullptr : &rawName[0],
-                                static_cast<uLong>(rawName.size()), nullptr, 0, nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(archive.Get(), &info, nameBuffer.data(), kLongestName, nullptr, 0, nullptr, 0) !=
+        UNZ_OK) {
       return 0;
     }
+    const Text rawName(nameBuffer.data(), std::min<uLong>(info.size_filename, kLongestName));
     Text name;
     if (!NameInCodePage(rawName, info.flag, name)) return 0;  // no file of that name can be made
     name = TextReplaceAll(name, "/", "\\");
@@ -229,17 +255,17 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
     const Text target = joinPrefix + name;
 
     if (IsSafeEntryName(name) && LiesBelow(target, destinationPrefix)) {
-      std::vector<UniqueFileHandle> levels;
-      const LevelsOutcome outcome = HoldEntryLevels(joinPrefix, name, isFolder, levels);
+      const LevelsOutcome outcome = held.Hold(joinPrefix, name, isFolder);
       if (outcome == LevelsOutcome::kStop) return 0;
       if (outcome == LevelsOutcome::kReady && !isFolder &&
-          WriteFileEntry(archive.Get(), target, info.dosDate, piece) == EntryOutcome::kStop) {
+          WriteFileEntry(archive.Get(), target, info.dosDate, piece, busy) == EntryOutcome::kStop) {
         return 0;
       }
     }
 
     ++done;
     RtRaiseEvent(component, kZipProgressEvent, static_cast<std::int32_t>(total ? done * 100 / total : 100));
+    busy.Poll();
     status = unzGoToNextFile(archive.Get());
   }
   return status == UNZ_END_OF_LIST_OF_FILE ? 1 : 0;

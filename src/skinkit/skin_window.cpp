@@ -27,6 +27,36 @@ RECT Union(const RECT& a, const RECT& b) {
 
 RECT StateRect(const ControlState& s) { return RECT{s.left, s.top, s.left + s.width, s.top + s.height}; }
 
+// How much of a progress bar's width its picture fills.
+int FilledWidth(const ControlState& s) {
+  const long long range = static_cast<long long>(s.maximum) - s.minimum;
+  long long filled = range <= 0 ? 0 : (static_cast<long long>(s.position) - s.minimum) * s.width / range;
+  return static_cast<int>(std::max<long long>(0, std::min<long long>(filled, s.width)));
+}
+
+// The part of the window a change of a control's state touches. A progress bar whose position
+// alone moved changes only between its old and its new filled width: its picture is drawn
+// from the left, cut at the filled width.
+RECT TouchedRect(Kind kind, const ControlState& before, const ControlState& after) {
+  if (kind == Kind::Progress) {
+    ControlState moved = before;
+    moved.position = after.position;
+    if (moved.left == after.left && moved.top == after.top && moved.width == after.width &&
+        moved.height == after.height && moved.visible == after.visible && moved.minimum == after.minimum &&
+        moved.maximum == after.maximum && moved.opacity == after.opacity) {
+      if (!after.visible) return RECT{0, 0, 0, 0};
+      const int from = FilledWidth(before), to = FilledWidth(after);
+      return RECT{after.left + std::min(from, to), after.top, after.left + std::max(from, to), after.top + after.height};
+    }
+  }
+  return Union(StateRect(before), StateRect(after));
+}
+
+bool Meets(const RECT& a, const RECT& b) {
+  RECT common;
+  return ::IntersectRect(&common, &a, &b) != FALSE;
+}
+
 // The face's shape: every background pixel opaque enough, as one region of row runs.
 HRGN FaceRegion(const Image& background) {
   std::vector<RECT> runs;
@@ -240,7 +270,7 @@ void Window::Update(int control, const std::function<void(ControlState&)>& chang
     std::lock_guard<std::mutex> guard(lock_);
     const ControlState before = c.state;
     change(c.state);
-    touched = Union(StateRect(before), StateRect(c.state));
+    touched = TouchedRect(c.kind, before, c.state);
     if (c.child) {
       c.childSyncPending = true;
       if (c.state.text != before.text) c.childTextPending = true;
@@ -260,6 +290,7 @@ void Window::Update(int control, const std::function<void(ControlState&)>& chang
   }
   if (!OnUiThread()) return;
   SyncChildren();
+  if (::IsRectEmpty(&touched)) return;
   ::InvalidateRect(face, &touched, FALSE);
   ::UpdateWindow(face);
 }
@@ -567,7 +598,7 @@ void Window::Paint() {
   UniqueMemoryDc buffer(::CreateCompatibleDC(dc));
   {
     ScopedSelect select(buffer.Get(), backBuffer_.Get());
-    Render(buffer.Get(), states, hot_, pressed_);
+    Render(buffer.Get(), ps.rcPaint, states, hot_, pressed_);
     ::BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
              ps.rcPaint.bottom - ps.rcPaint.top, buffer.Get(), ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
   }
@@ -580,7 +611,10 @@ void Window::DrawLook(HDC dc, const Looks& looks, int look, int x, int y, BYTE o
   looks[static_cast<std::size_t>(look)]->Draw(dc, x, y, opacity, width, height);
 }
 
-void Window::Render(HDC dc, const std::vector<ControlState>& states, int hot, int pressed) {
+void Window::Render(HDC dc, const RECT& area, const std::vector<ControlState>& states, int hot, int pressed) {
+  // Only the area is drawn anew (the back buffer keeps the rest): a change repaints what it
+  // touched, not the whole window.
+  ::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   RECT all{0, 0, frame_.width, frame_.height};
   ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   frame_.background->Draw(dc, 0, 0);
@@ -597,7 +631,9 @@ void Window::Render(HDC dc, const std::vector<ControlState>& states, int hot, in
   for (std::size_t i = 0; i < controls_.size(); ++i) {
     const Control& c = controls_[i];
     const ControlState& s = states[i];
-    if (!s.visible) continue;
+    // A label's text may run past its rectangle (it is drawn unclipped), so labels are always
+    // drawn; the clip keeps them to the area.
+    if (!s.visible || (c.kind != Kind::Label && !Meets(StateRect(s), area))) continue;
     const int part = static_cast<int>(i);
     switch (c.kind) {
       case Kind::Label: {
@@ -624,10 +660,8 @@ void Window::Render(HDC dc, const std::vector<ControlState>& states, int hot, in
                  s.height);
         break;
       case Kind::Progress: {
-        const long long range = static_cast<long long>(s.maximum) - s.minimum;
-        long long filled = range <= 0 ? 0 : (static_cast<long long>(s.position) - s.minimum) * s.width / range;
-        filled = std::max<long long>(0, std::min<long long>(filled, s.width));
-        if (filled > 0) DrawLook(dc, c.looks, kLookNormal, s.left, s.top, s.opacity, static_cast<int>(filled), s.height);
+        const int filled = FilledWidth(s);
+        if (filled > 0) DrawLook(dc, c.looks, kLookNormal, s.left, s.top, s.opacity, filled, s.height);
         break;
       }
       case Kind::Edit:
@@ -636,8 +670,11 @@ void Window::Render(HDC dc, const std::vector<ControlState>& states, int hot, in
     }
   }
 
-  DrawLook(dc, frame_.minimise, lookOf(kMinimise, false), frame_.minimisePlace.x, frame_.minimisePlace.y, 255);
-  DrawLook(dc, frame_.close, lookOf(kClose, false), frame_.closePlace.x, frame_.closePlace.y, 255);
+  if (Meets(PartRect(kMinimise), area))
+    DrawLook(dc, frame_.minimise, lookOf(kMinimise, false), frame_.minimisePlace.x, frame_.minimisePlace.y, 255);
+  if (Meets(PartRect(kClose), area))
+    DrawLook(dc, frame_.close, lookOf(kClose, false), frame_.closePlace.x, frame_.closePlace.y, 255);
+  ::SelectClipRgn(dc, nullptr);
   ::GdiFlush();
 }
 

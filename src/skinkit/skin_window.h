@@ -142,7 +142,8 @@ class Window {
 
   bool OnUiThread() const { return ::GetCurrentThreadId() == uiThread_; }
   void Paint();
-  void Render(HDC dc, const std::vector<ControlState>& states, int hot, int pressed);
+  // Draws the part `area` of the window into the back buffer selected into `dc`.
+  void Render(HDC dc, const RECT& area, const std::vector<ControlState>& states, int hot, int pressed);
   void DrawLook(HDC dc, const Looks& looks, int look, int x, int y, BYTE opacity, int width = -1,
                 int height = -1) const;
   int HitTest(POINT point) const;

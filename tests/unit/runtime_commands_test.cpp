@@ -57,6 +57,17 @@ TEST_F(FileCommandsTest, WriteAndReadRoundTrip) {
   EXPECT_EQ(RtReadFile(path), big);
 }
 
+// Bytes written from where they lie go in pieces of a few MiB: every piece lands, in order.
+TEST_F(FileCommandsTest, WriteFromMemoryInPieces) {
+  Bytes big((9u << 20) + 3);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<unsigned char>(i * 31 + (i >> 20));
+  const Text path = Path("pieces.bin");
+  EXPECT_EQ(RtWriteFile(path, big.data(), big.size()), 1);
+  EXPECT_EQ(ReadWithWindows(path), big);
+  EXPECT_EQ(RtWriteFile(path, nullptr, 0), 1);
+  EXPECT_EQ(RtReadFile(path), Bytes());
+}
+
 TEST_F(FileCommandsTest, WriteFailures) {
   EXPECT_EQ(RtWriteFile("", B("x", 1)), 0);
   EXPECT_EQ(RtWriteFile(Path("missing\\file.bin"), B("x", 1)), 0);

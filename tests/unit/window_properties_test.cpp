@@ -9,10 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/scratch_folder.h"
 #include "common/setup_window_loader.h"
+#include "common/zip_writer.h"
 #include "installer/setup_window_ids.h"
 #include "runtime/window.h"
 #include "runtime/window_layout.h"
+#include "runtime/zip.h"
 
 namespace {
 
@@ -326,6 +329,69 @@ TEST_F(SetupWindowTest, WorkerWritesAreDrawnByTheUiThread) {
   PumpFor(100);
   EXPECT_EQ(PixelOfFace(300, 333), emptyBar);
   EXPECT_EQ(DifferingPixels(Pixels(statusRect), emptyStatus), 0);
+}
+
+// A progress step repaints only the strip of the bar that it changed; step by step, the bar
+// ends up as a repaint of the whole window draws it.
+TEST_F(SetupWindowTest, ProgressStepsLookAsAWholeRepaintDrawsThem) {
+  PumpFor(100);
+  const RECT bar{8, 328, 608, 340};  // the bar with a margin round it
+  const std::vector<COLORREF> empty = Pixels(bar);
+  for (int position = 1; position <= 100; ++position) {
+    RtWriteProperty(SetupWindow, InstallProgress, kPropProgressPosition, position);
+    if (position != 37 && position != 100) continue;
+    SCOPED_TRACE(position);
+    const std::vector<COLORREF> stepped = Pixels(bar);
+    EXPECT_GT(DifferingPixels(stepped, empty), 0);
+    ::InvalidateRect(Face(), nullptr, FALSE);
+    ::UpdateWindow(Face());
+    EXPECT_EQ(DifferingPixels(Pixels(bar), stepped), 0);
+  }
+  RtWriteProperty(SetupWindow, InstallProgress, kPropProgressPosition, 0);
+  PumpFor(100);
+  EXPECT_EQ(DifferingPixels(Pixels(bar), empty), 0);
+}
+
+// The face's procedure, noting one message of the test's own before passing the rest on.
+std::atomic<bool> g_markDispatched{false};
+UINT g_mark = 0;
+WNDPROC g_faceProc = nullptr;
+LRESULT CALLBACK NotingFaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == g_mark) {
+    g_markDispatched = true;
+    return 0;
+  }
+  return ::CallWindowProcW(g_faceProc, hwnd, message, wParam, lParam);
+}
+
+// An archive extracted on the UI thread does not stop the window: its messages are dispatched
+// between the entries, not only once the extraction has ended.
+TEST_F(SetupWindowTest, WindowMessagesAreDispatchedDuringAnExtractionOnTheUiThread) {
+  ScratchFolder folder("busy");
+  std::vector<ZipEntrySpec> entries;
+  for (int i = 0; i < 1500; ++i) {
+    ZipEntrySpec entry;
+    entry.name = "f" + IntToText(i) + ".txt";
+    entry.data = TextToBytes("x");
+    entry.deflate = false;
+    entries.push_back(entry);
+  }
+  const Text archive = folder / "many.zip";
+  ASSERT_TRUE(WriteWholeFile(archive, MakeZip(entries)));
+
+  g_markDispatched = false;
+  g_mark = ::RegisterWindowMessageW(L"SetupTestBusyMark");
+  g_faceProc = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(Face(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingFaceProc)));
+  ASSERT_TRUE(::PostMessageW(Face(), g_mark, 0, 0));
+  const DWORD start = ::GetTickCount();
+  const int result = ZipExtractAll(RtControlRef{SetupWindow, ZipExtractor}, archive, folder / "out");
+  const DWORD spent = ::GetTickCount() - start;
+  const bool seenDuring = g_markDispatched;
+  ::SetWindowLongPtrW(Face(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_faceProc));
+  ASSERT_EQ(result, 1);
+  ASSERT_GT(spent, 150u) << "the extraction ended too soon to tell";
+  EXPECT_TRUE(seenDuring);
 }
 
 TEST_F(SetupWindowTest, TypedTextIsSeenByAWorkerWithoutAskingTheUiThread) {

@@ -205,6 +205,23 @@ TEST_F(ZipExtractTest, FileLinkUnderAnEntryNameIsReplacedAndItsTargetKept) {
   EXPECT_EQ(FolderNames(outside), (std::vector<Text>{"plain.tvbd", "readonly.tvbd", "system.exe"}));
 }
 
+// A name taken by nothing but a link to a missing file is still taken: the entry's file is not
+// made through the link (where its target would appear), it replaces the link as a name.
+TEST_F(ZipExtractTest, DanglingLinkUnderAnEntryNameIsReplacedWithoutMakingItsTarget) {
+  const Text outside = OutsideAndDestination();
+  const Text gone = outside + "\\gone.txt";
+  ASSERT_TRUE(WriteWholeFile(gone, TextBytes("gone")));
+  UnixLink link(Destination() + "\\dangling.txt", gone);
+  ASSERT_TRUE(link.Made());
+  ASSERT_TRUE(::DeleteFileA(gone.c_str()));  // the link now leads nowhere
+
+  const Text archive = WriteArchive({Entry("dangling.txt", "new"), Entry("fresh.txt", "fresh")});
+  ASSERT_EQ(ZipExtractAll(kComponent, archive, Destination()), 1);
+  EXPECT_EQ(RtReadFile(Destination() + "\\dangling.txt"), TextBytes("new"));
+  EXPECT_EQ(RtReadFile(Destination() + "\\fresh.txt"), TextBytes("fresh"));
+  ExpectUntouched(outside);
+}
+
 // A folder link is no folder of ours: nothing of the archive lands below it, whether the link
 // is named by a folder entry or only by the files' paths, at the top or further down, and the
 // extraction goes on with the other entries.

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The benchmark: builds what it needs, then prints each figure of the install's performance
+# beside its floor, measured in this same run under Wine, and writes them to docs/benchmark.md.
+#   - ZipExtractAll on a generated archive (2,000 files in 40 folders, ~210 MB unpacked) and on
+#     the carried archive, against a floor loop of zlib inflate and one create, write, set-time
+#     and close per file (tests/bench/zip_bench.cpp); the medians of several runs.
+#   - The real setup.exe on a virtual display (tests/bench/install_bench.py): from the install
+#     click to the finished window, less the pauses it makes on purpose; its peak private memory
+#     above the same program idle with its window shown.
+#   - The size of the product's win32 setup.exe beyond the carried archive.
+# Not a test: nothing here fails on a figure. SETUP_BENCH_PRESET picks the build that the
+# extraction and install figures run on (win64, the default, or win32-test); SETUP_BENCH_RUNS
+# the extraction runs (default 5), SETUP_BENCH_INSTALL_RUNS the install runs (default 3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+preset=${SETUP_BENCH_PRESET:-win64}
+runs=${SETUP_BENCH_RUNS:-5}
+install_runs=${SETUP_BENCH_INSTALL_RUNS:-3}
+
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" >/dev/null; }
+echo "building $preset and win32 ..." >&2
+build "$preset"
+build win32
+build_dir=$root/build/$preset
+load=$(cut -d' ' -f1-3 /proc/loadavg)
+
+bench_dir=$build_dir/bench
+mkdir -p "$bench_dir"
+big=$bench_dir/big-archive.zip
+if [ ! -s "$big" ] || [ "$root/tools/make-bench-archive.py" -nt "$big" ]; then
+  echo "making the 2,000-file archive ..." >&2
+  python3 tools/make-bench-archive.py "$big.part" && mv "$big.part" "$big"
+fi
+# The archive a build carries: its CARRIED_ARCHIVE setting, or the sample it made.
+carried_of() {
+  local named
+  named=$(sed -n 's/^CARRIED_ARCHIVE:[A-Z]*=//p' "$1/CMakeCache.txt")
+  [ -n "$named" ] && realpath "$named" || echo "$1/sample-archive/sample-archive.zip"
+}
+carried=$(carried_of "$build_dir")
+
+windows() { printf 'Z:%s' "$1" | tr / '\\'; }
+wine_run() { bash tools/wine-run.sh --prefix "$build_dir/wineprefix" "$@"; }
+
+. tools/display.sh
+ensure_display
+
+echo "timing the extraction ($runs runs each) ..." >&2
+zip_big=$(wine_run "$build_dir/zip_bench.exe" big "$(windows "$big")" "$(windows "$bench_dir/work")" "$runs" | tr -d '\r')
+zip_carried=$(wine_run "$build_dir/zip_bench.exe" carried "$(windows "$carried")" "$(windows "$bench_dir/work")" \
+  $((runs * 4)) | tr -d '\r')
+echo "timing the install ($install_runs runs) ..." >&2
+install=$(python3 tests/bench/install_bench.py --build "$build_dir" --source "$root" --runs "$install_runs")
+
+field() { sed -n "s/.*[ ]$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+product=$root/build/win32/setup.exe
+carried32=$(carried_of "$root/build/win32")
+exe_bytes=$(stat -c %s "$product")
+beyond=$((exe_bytes - $(stat -c %s "$carried32")))
+debug_sections=$(python3 tools/pe_sections.py "$product" --debug)
+
+click=$(grep '^install_click' <<<"$install")
+memory=$(grep '^install_memory' <<<"$install")
+mib() { awk -v b="$1" 'BEGIN { printf "%.2f MiB", b / 1048576 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
+
+table=$(cat <<EOF
+| figure | measured | floor | ratio |
+|---|---|---|---|
+| ZipExtractAll, $(field entries "$zip_big") entries, $(field bytes "$zip_big") bytes unpacked | $(field extract_ms "$zip_big") ms | $(field floor_ms "$zip_big") ms | $(field ratio "$zip_big")x |
+| ZipExtractAll, the carried archive ($(field entries "$zip_carried") entries) | $(field extract_ms "$zip_carried") ms | $(field floor_ms "$zip_carried") ms | $(field ratio "$zip_carried")x |
+| install click to the finished window | $(field click_to_finish_ms "$click") ms | $(field pauses_ms "$click") ms of pauses | +$(field beyond_pauses_ms "$click") ms |
+| peak private memory of the install | $(mib "$(field peak_private_bytes "$memory")") | $(mib "$(field idle_private_bytes "$memory")") idle | +$(mib "$(field above_idle_bytes "$memory")") |
+| win32 setup.exe beyond the carried archive | $(mib "$beyond") ($beyond bytes; debug sections: ${debug_sections:-none}) | - | - |
+EOF
+)
+
+echo
+echo "$table"
+
+cat > docs/benchmark.md <<EOF
+# Benchmark
+
+The latest figures of \`tools/benchmark.sh\` (see the README): $(date -u '+%Y-%m-%d %H:%M UTC'),
+$(nproc) cores (load average $load at the start), the $preset build under
+$(wine --version 2>/dev/null || echo Wine). Extraction: the median of $runs runs (the carried archive:
+$((runs * 4))); install: the median of $install_runs timed runs and of $install_runs runs watched by
+the memory probe (whose walks slow the program, so the timed runs go unwatched), each in a
+fresh prefix, on a virtual display.
+
+The install starts two threads (the uninstall entry's and the update check's). Under Wine a
+thread holds about 2 MiB of private memory of Wine's own (about 3 MiB in a 32-bit program),
+whatever its stack's size, and an ended thread's is kept until another thread ends: most of
+the memory figure is that.
+
+$table
+EOF
+echo
+echo "written to docs/benchmark.md" >&2
