@@ -89,3 +89,27 @@ bool DelayWithMessagePump(std::int32_t interval, bool /*intervalGiven*/, std::in
 }
 
 void PauseOneSecond() { DelayWithMessagePump(1000, true, 0, false); }
+
+namespace {
+
+std::int64_t PerformanceCounter() {
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  return now.QuadPart;
+}
+
+std::int64_t PerformanceFrequency() {
+  LARGE_INTEGER frequency{};
+  // Never fails on the systems the setup runs on; 1 keeps the arithmetic defined regardless.
+  return ::QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0 ? frequency.QuadPart : 1;
+}
+
+}  // namespace
+
+PauseSchedule::PauseSchedule() : start_(PerformanceCounter()), frequency_(PerformanceFrequency()) {}
+
+void PauseSchedule::PauseUntil(std::int64_t offsetMilliseconds) {
+  const std::int64_t elapsed = (PerformanceCounter() - start_) * 1000 / frequency_;
+  const std::int64_t remaining = std::max<std::int64_t>(offsetMilliseconds - elapsed, 0);
+  DelayWithMessagePump(static_cast<std::int32_t>(std::min<std::int64_t>(remaining, INT32_MAX)), true, 0, false);
+}

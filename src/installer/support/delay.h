@@ -18,3 +18,17 @@ void DelayWithoutTimer(std::int64_t dueTime);
 
 // The install's pause between two of its steps: one second, the window kept responsive.
 void PauseOneSecond();
+
+// Responsive pauses that keep to a schedule: PauseUntil(offset) pauses until `offset`
+// milliseconds after the schedule was made. A run of short pauses (the progress bar's steps)
+// then takes the time it names in all, however late each single wake-up comes; one that comes
+// too late for the next step leaves that step no pause beyond a look at the messages.
+class PauseSchedule {
+ public:
+  PauseSchedule();
+  void PauseUntil(std::int64_t offsetMilliseconds);
+
+ private:
+  std::int64_t start_;
+  std::int64_t frequency_;
+};
