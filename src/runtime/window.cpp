@@ -171,6 +171,66 @@ bool KindOf(const Text& kind, skin::Kind& out) {
 }
 
 // Builds the window of a layout; null (nothing shown) when any part of it cannot be made.
+// The window events a layout may bind, by their numbers in the layout file.
+constexpr int kWindowEventCreated = 0;
+constexpr int kWindowEventDestroying = 2;
+
+// A control's looks and state as the layout entry gives them; false when its kind or looks are
+// not known.
+bool ControlSpecOf(const LayoutEntry& entry, skin::ControlSpec& desc) {
+  if (!KindOf(entry.kind, desc.kind)) return false;
+  skin::ControlState& s = desc.state;
+  s.left = entry.left;
+  s.top = entry.top;
+  s.width = entry.width;
+  s.height = entry.height;
+  s.visible = entry.IntValue("visible", 1) != 0;
+  s.disabled = entry.IntValue("disabled", 0) != 0;
+  s.text = entry.kind == "edit" ? entry.Value("content") : entry.Value("title");
+  s.textColour = entry.ColourValue("color", 0);
+  s.opacity = static_cast<BYTE>(entry.IntValue("opacity", 255));
+  s.ticked = entry.IntValue("ticked", 0) != 0;
+  s.position = entry.IntValue("position", 0);
+  s.minimum = entry.IntValue("minimum", 0);
+  s.maximum = entry.IntValue("maximum", 100);
+  desc.fontFace = entry.Value("font", "宋体");
+  desc.fontSize = entry.IntValue("size", 12);
+  return Looks(entry, "looks", desc.looks);
+}
+
+// The window frame's pictures and button places from the frame control's entry.
+bool FrameOf(const LayoutEntry& entry, skin::FrameSpec& frame) {
+  skin::Looks background, extra;
+  if (!Looks(entry, "background", background) || background.empty() || !background[0]) return false;
+  if (!Looks(entry, "extra", extra) || !Looks(entry, "minimize", frame.minimise) ||
+      !Looks(entry, "close", frame.close))
+    return false;
+  frame.background = background[0];
+  if (!extra.empty()) frame.extra = extra[0];
+  return ParsePlace(entry.Value("minimize_at"), frame.minimisePlace) &&
+         ParsePlace(entry.Value("close_at"), frame.closePlace);
+}
+
+// The control's event routines by the names the layout gives; false when one is not bound.
+bool BindControlRoutines(const LayoutEntry& entry, LoadedControl& control) {
+  for (const auto& event : entry.events) {
+    RtEventRoutine routine = FindRoutine(event.second);
+    if (!routine) return false;
+    control.routines[event.first] = routine;
+  }
+  return true;
+}
+
+bool BindWindowRoutines(const LayoutEntry& window, LoadedWindow& loaded) {
+  for (const auto& event : window.events) {
+    RtEventRoutine routine = FindRoutine(event.second);
+    if (!routine) return false;
+    if (event.first == kWindowEventCreated) loaded.created = routine;
+    if (event.first == kWindowEventDestroying) loaded.destroying = routine;
+  }
+  return true;
+}
+
 std::unique_ptr<LoadedWindow> BuildWindow(const WindowLayout& layout) {
   auto loaded = std::make_unique<LoadedWindow>();
   loaded->id = layout.window.id;
@@ -183,56 +243,16 @@ std::unique_ptr<LoadedWindow> BuildWindow(const WindowLayout& layout) {
   std::vector<skin::ControlSpec> descs;
   for (const LayoutEntry& entry : layout.controls) {
     skin::ControlSpec desc;
-    if (!KindOf(entry.kind, desc.kind)) return nullptr;
-    skin::ControlState& s = desc.state;
-    s.left = entry.left;
-    s.top = entry.top;
-    s.width = entry.width;
-    s.height = entry.height;
-    s.visible = entry.IntValue("visible", 1) != 0;
-    s.disabled = entry.IntValue("disabled", 0) != 0;
-    s.text = entry.kind == "edit" ? entry.Value("content") : entry.Value("title");
-    s.textColour = entry.ColourValue("color", 0);
-    s.opacity = static_cast<BYTE>(entry.IntValue("opacity", 255));
-    s.ticked = entry.IntValue("ticked", 0) != 0;
-    s.position = entry.IntValue("position", 0);
-    s.minimum = entry.IntValue("minimum", 0);
-    s.maximum = entry.IntValue("maximum", 100);
-    desc.fontFace = entry.Value("font", "宋体");
-    desc.fontSize = entry.IntValue("size", 12);
-    if (!Looks(entry, "looks", desc.looks)) return nullptr;
-
-    if (entry.kind == "frame") {
-      skin::Looks background, extra;
-      if (!Looks(entry, "background", background) || background.empty() || !background[0]) return nullptr;
-      if (!Looks(entry, "extra", extra) || !Looks(entry, "minimize", frame.minimise) ||
-          !Looks(entry, "close", frame.close))
-        return nullptr;
-      frame.background = background[0];
-      if (!extra.empty()) frame.extra = extra[0];
-      if (!ParsePlace(entry.Value("minimize_at"), frame.minimisePlace) ||
-          !ParsePlace(entry.Value("close_at"), frame.closePlace))
-        return nullptr;
-    }
-
+    if (!ControlSpecOf(entry, desc)) return nullptr;
+    if (entry.kind == "frame" && !FrameOf(entry, frame)) return nullptr;
     LoadedControl control;
     control.id = entry.id;
     control.kind = entry.kind;
-    for (const auto& event : entry.events) {
-      RtEventRoutine routine = FindRoutine(event.second);
-      if (!routine) return nullptr;
-      control.routines[event.first] = routine;
-    }
+    if (!BindControlRoutines(entry, control)) return nullptr;
     loaded->controls.push_back(control);
     descs.push_back(desc);
   }
-  for (const auto& event : layout.window.events) {
-    RtEventRoutine routine = FindRoutine(event.second);
-    if (!routine) return nullptr;
-    if (event.first == 0) loaded->created = routine;
-    if (event.first == 2) loaded->destroying = routine;
-  }
-  if (!frame.background) return nullptr;
+  if (!BindWindowRoutines(layout.window, *loaded) || !frame.background) return nullptr;
 
   loaded->kit = skin::Window::Create(frame, descs, loaded.get());
   if (!loaded->kit) return nullptr;
