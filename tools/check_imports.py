@@ -54,8 +54,23 @@ class Image:
             raise NotAProgram("unknown optional header 0x%x" % magic)
         count = struct.unpack_from("<I", data, directories - 4)[0]
         self.directories = [struct.unpack_from("<II", data, directories + 8 * i) for i in range(count)]
-        table = optional + optional_size
-        self.sections = [struct.unpack_from("<IIII", data, table + 40 * i + 8) for i in range(sections)]
+        self.section_table = optional + optional_size
+        self.sections = [struct.unpack_from("<IIII", data, self.section_table + 40 * i + 8)
+                         for i in range(sections)]
+
+    def zero_ended(self, at):
+        return self.data[at:self.data.index(b"\0", at)]
+
+    def section_names(self):
+        """Each section's name; a long one ("/offset") is read from the symbol table's strings."""
+        strings = self.symbols_at + 18 * self.symbol_count
+        names = []
+        for i in range(len(self.sections)):
+            name = self.data[self.section_table + 40 * i:][:8].rstrip(b"\0").decode("ascii", "replace")
+            if name.startswith("/") and self.symbols_at:
+                name = self.zero_ended(strings + int(name[1:])).decode("ascii", "replace")
+            names.append(name)
+        return names
 
     def directory(self, index):
         return self.directories[index] if index < len(self.directories) else (0, 0)
@@ -68,7 +83,7 @@ class Image:
 
     def text_at(self, rva):
         at = self.offset(rva)
-        return self.data[at:self.data.index(b"\0", at)].decode("ascii", "replace")
+        return self.zero_ended(at).decode("ascii", "replace")
 
     def descriptors(self, index, size):
         """The RVAs of a directory's descriptors of `size` bytes: as many as the directory's
@@ -112,7 +127,7 @@ class Image:
             raw, value, section, _, _, aux = struct.unpack_from("<8sIhHBB", self.data, at)
             if raw[:4] == b"\0\0\0\0":
                 start = strings + struct.unpack_from("<I", raw, 4)[0]
-                name = self.data[start:self.data.index(b"\0", start)]
+                name = self.zero_ended(start)
             else:
                 name = raw.rstrip(b"\0")
             if name.decode("ascii", "replace").startswith(prefix) and 0 < section <= len(self.sections):

@@ -6,29 +6,21 @@
                                   symbol table), on one line; nothing when there is none
 """
 
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_imports import Image, NotAProgram  # noqa: E402
 
 
 def sections(path):
     with open(path, "rb") as f:
-        data = f.read()
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        raise SystemExit("%s: not a PE file" % path)
-    count, _, symbols_at, symbol_count, optional_size = struct.unpack_from("<HIIIH", data, pe + 6)
-    strings_at = symbols_at + 18 * symbol_count
-    table = pe + 24 + optional_size
-    found = []
-    for i in range(count):
-        raw_name, = struct.unpack_from("<8s", data, table + 40 * i)
-        raw_size, = struct.unpack_from("<I", data, table + 40 * i + 16)
-        name = raw_name.rstrip(b"\0").decode("ascii", "replace")
-        if name.startswith("/") and symbols_at:  # a long name, kept in the string table
-            at = strings_at + int(name[1:])
-            name = data[at:data.index(b"\0", at)].decode("ascii", "replace")
-        found.append((name, raw_size))
-    return found, symbol_count if symbols_at else 0
+        try:
+            image = Image(f.read())
+        except NotAProgram as e:
+            raise SystemExit("%s: %s" % (path, e))
+    found = list(zip(image.section_names(), (raw_size for _, _, raw_size, _ in image.sections)))
+    return found, image.symbol_count if image.symbols_at else 0
 
 
 def main():
