@@ -37,7 +37,8 @@ void OnInstallClicked() {
 
   if (!IsExistingDirectory(ReadPathBox())) {
     ShowStatus("安装进度：正在创建安装目录...");
-    PauseOneSecond();
+    // The well-known folders that the check below compares with are looked up meanwhile.
+    PauseOneSecondPreparing(LookUpProtectedFolders);
     Text folder = ReadPathBox();  // the user may have edited the box during the pause
     EnsureDirectoryExists(folder);
   }

@@ -54,8 +54,9 @@ TextList AskForCurrentPackage() {
 
 // True when the reply names a package other than the installed one.
 bool NewerPackageOffered(const TextList& fields, const Text& installDir) {
-  const Text packageDigest = Md5HexOfFile(InFolder(installDir, kAppPackageFile), true);
-  return fields.Count() >= 2 && fields.At(1) != packageDigest;
+  // The package is read and hashed only when the reply names a package to compare it with.
+  if (fields.Count() < 2) return false;
+  return fields.At(1) != Md5HexOfFile(InFolder(installDir, kAppPackageFile), true);
 }
 
 // Downloads the offered archive and applies it. False when the window went away meanwhile: the

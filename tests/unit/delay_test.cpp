@@ -137,6 +137,30 @@ TEST(DelayWithMessagePump, SleepsInsteadOfPolling) {
   EXPECT_LT(ThreadCpuMilliseconds() - cpuBefore, 100.0);
 }
 
+TEST(PauseOneSecondPreparing, PreparesWithinTheSecondAfterThePaint) {
+  MessageWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
+  DelayWithMessagePump(100, true, 0, false);  // the first paint
+  InvalidateRect(window.Handle(), nullptr, TRUE);
+  const int paintsBefore = window.Count(WM_PAINT);
+
+  int preparations = 0;
+  int paintsWhenPrepared = -1;
+  const Clock::time_point start = Clock::now();
+  PauseOneSecondPreparing([&] {
+    ++preparations;
+    paintsWhenPrepared = window.Count(WM_PAINT);
+    Sleep(300);
+  });
+  const double elapsed = MillisecondsSince(start);
+
+  EXPECT_EQ(preparations, 1);
+  EXPECT_GT(paintsWhenPrepared, paintsBefore);  // what was shown is painted before the work
+  EXPECT_GE(elapsed, 1000.0);
+  EXPECT_LT(elapsed, 1250.0);  // the work's 300 ms lie inside the second
+}
+
 TEST(DelayWithoutTimer, KeepsTheTimeAndDispatches) {
   MessageWindow window;
   ASSERT_NE(window.Handle(), nullptr);

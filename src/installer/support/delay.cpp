@@ -106,6 +106,13 @@ std::int64_t PerformanceFrequency() {
 
 }  // namespace
 
+void PauseOneSecondPreparing(const std::function<void()>& prepare) {
+  PauseSchedule pause;
+  RtProcessEvents();
+  prepare();
+  pause.PauseUntil(1000);
+}
+
 PauseSchedule::PauseSchedule() : start_(PerformanceCounter()), frequency_(PerformanceFrequency()) {}
 
 void PauseSchedule::PauseUntil(std::int64_t offsetMilliseconds) {

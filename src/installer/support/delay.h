@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // `unit`: 0 milliseconds, 1 seconds, 2 minutes, 3 hours; any other value is its own multiplier
 // (10 means ten milliseconds). The given-flags are not consulted: an omitted value is 0. The due
@@ -18,6 +19,11 @@ void DelayWithoutTimer(std::int64_t dueTime);
 
 // The install's pause between two of its steps: one second, the window kept responsive.
 void PauseOneSecond();
+
+// The same second, in which `prepare` runs once the window has painted what the step before it
+// showed. For work that changes nothing the user sees and that nothing done during the pause
+// can change, which then costs the install no time of its own.
+void PauseOneSecondPreparing(const std::function<void()>& prepare);
 
 // Responsive pauses that keep to a schedule: PauseUntil(offset) pauses until `offset`
 // milliseconds after the schedule was made. A run of short pauses (the progress bar's steps)

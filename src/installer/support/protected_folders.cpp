@@ -90,13 +90,18 @@ std::vector<Text> CollectProtectedFolders() {
   return folders;
 }
 
+// The folders are looked up once; they do not move while the setup runs.
+const std::vector<Text>& ProtectedFolders() {
+  static const std::vector<Text> folders = CollectProtectedFolders();
+  return folders;
+}
+
 // A comparison form that the install must not clean. The empty form is a path that could
 // not be resolved.
 bool IsProtectedForm(const Text& form) {
   if (form.empty() || IsRootFolderForm(form)) return true;
-  // The folders are looked up once; they do not move while the setup runs.
-  static const std::vector<Text> protectedFolders = CollectProtectedFolders();
-  return std::find(protectedFolders.begin(), protectedFolders.end(), form) != protectedFolders.end();
+  const std::vector<Text>& folders = ProtectedFolders();
+  return std::find(folders.begin(), folders.end(), form) != folders.end();
 }
 
 // Where Windows gets when it opens `path`: nothing there (false: the text alone decides), a
@@ -123,3 +128,5 @@ bool IsProtectedFolder(const Text& path) {
   // still be a link.
   return nothingThere && OpensProtectedFolder(form, nothingThere);
 }
+
+void LookUpProtectedFolders() { ProtectedFolders(); }

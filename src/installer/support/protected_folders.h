@@ -25,3 +25,7 @@
 // leads to something whose final path cannot be told, counts as protected; the empty text does
 // not (the caller refuses it on its own).
 bool IsProtectedFolder(const Text& path);
+
+// Looks the well-known folders up, as the first IsProtectedFolder would: they are looked up once
+// and do not move while the setup runs. For a moment when the install waits anyway.
+void LookUpProtectedFolders();

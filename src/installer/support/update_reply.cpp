@@ -19,6 +19,10 @@ std::int64_t TruncateToInt64(double value) {
 
 Text DecodeUpdateReply(const Text& reply, const Text& keyWord) {
   const int length = static_cast<int>(reply.size());
+  // No reply this short decodes to any text: without a body there is nothing to unmask, and a
+  // shorter tail never equals a check. Telling so without the digest spares the hashing service
+  // (a provider loaded and unloaded) when the service did not answer at all.
+  if (length <= kCheckLength) return Text();
   Text tail = TextRight(reply, kCheckLength);
   Text digest = Md5Hex(TextToBytes(keyWord));
   Text check = TextToUpper(TextMid(digest, UPDATE_CHECK_START, kCheckLength));
