@@ -89,9 +89,11 @@ UniqueFileHandle OpenUnlessLink(const Text& path, DWORD access, DWORD share, DWO
   return file;
 }
 
-ReplacementFile::ReplacementFile(const Text& path, NewFilePlace place) : path_(path) {
+ReplacementFile::ReplacementFile(const Text& path, NewFilePlace place, OthersMayDelete othersMayDelete)
+    : path_(path) {
+  const DWORD share = othersMayDelete == OthersMayDelete::kYes ? FILE_SHARE_DELETE : 0;
   if (place == NewFilePlace::kAtNameWhenFree) {
-    file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
     atName_ = file_.Valid();
     if (atName_) return;
@@ -103,7 +105,7 @@ ReplacementFile::ReplacementFile(const Text& path, NewFilePlace place) : path_(p
   // A name that is taken (by a file, or by a link, dangling or not) is passed over.
   for (int attempt = 0; attempt < 16; ++attempt) {
     const Text name = stem + IntToText(++counter) + ".tmp";
-    file_.Reset(::CreateFileA(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+    file_.Reset(::CreateFileA(name.c_str(), GENERIC_WRITE | DELETE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr));
     if (file_) return;
     const DWORD error = ::GetLastError();

@@ -40,12 +40,18 @@ UniqueFileHandle OpenUnlessLink(const Text& path, DWORD access, DWORD share, DWO
 // a missing one.
 enum class NewFilePlace { kBeside, kAtNameWhenFree };
 
+// Whether other programs may delete the new file while it is open. Nobody else opens it
+// otherwise; a file that shows under its name while it is written may be deleted by whoever
+// cleans up after the writer was told to stop.
+enum class OthersMayDelete { kNo, kYes };
+
 // A new file for `path`, written beside it and then put in its place.
 class ReplacementFile {
  public:
   // Makes the new, empty file in the folder of `path`; false (operator bool) when the folder is
   // missing or allows no new file.
-  explicit ReplacementFile(const Text& path, NewFilePlace place = NewFilePlace::kBeside);
+  explicit ReplacementFile(const Text& path, NewFilePlace place = NewFilePlace::kBeside,
+                           OthersMayDelete othersMayDelete = OthersMayDelete::kNo);
   // Deletes the new file, through its handle, unless it was put in place.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;

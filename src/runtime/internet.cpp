@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/handles.h"
+#include "runtime/file_replace.h"
 #include "runtime/wininet_library.h"
 
 namespace {
@@ -81,17 +82,6 @@ int ReadUrl(const Text& url, const std::function<bool(const unsigned char*, DWOR
   }
 }
 
-// Makes the file anew: what bears its name goes first (a read-only file too), and the new one
-// is created only where nothing is, so nothing that stood there is ever written into.
-UniqueFileHandle CreateFileAnew(const Text& path) {
-  if (!::DeleteFileA(path.c_str()) && ::GetLastError() == ERROR_ACCESS_DENIED) {
-    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileA(path.c_str());
-  }
-  return UniqueFileHandle(::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 }  // namespace
 
 void SetHttpTimeouts(HINTERNET handle) {
@@ -109,12 +99,13 @@ Bytes HttpReadFile(const Text& url) {
 
 int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing) {
   if (path.empty()) return -1;
-  UniqueFileHandle file = CreateFileAnew(path);
-  if (!file) return -1;
+  // The empty file takes the name at once, replacing what bore it as a name (a link to anywhere
+  // included: deleting it by its name would delete its target under Wine), and the body is
+  // written into it where it stands, so a stopped download is cleaned up by that name.
+  ReplacementFile file(path, NewFilePlace::kAtNameWhenFree, OthersMayDelete::kYes);
+  if (!file.PutInPlace(ReadOnlyFile::kReplace)) return -1;
   if (!keepGoing()) return 0;
-  const int outcome = ReadUrl(url, [&](const unsigned char* data, DWORD size) {
-    DWORD written = 0;
-    return ::WriteFile(file.Get(), data, size, &written, nullptr) && written == size && keepGoing();
-  });
+  const int outcome =
+      ReadUrl(url, [&](const unsigned char* data, DWORD size) { return file.Write(data, size) && keepGoing(); });
   return outcome == 1 ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "base/handles.h"
 #include "common/loopback_http_server.h"
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
 #include "runtime/files.h"
 #include "runtime/wininet_library.h"
 
@@ -179,6 +180,25 @@ TEST(HttpDownloadFile, WritesTheBodyIntoANewFileInPlaceOfWhatBoreTheName) {
 
   EXPECT_TRUE(RtReadFile(path) == body);
   EXPECT_EQ(server.Requests().at(0).requestLine, "GET /update.zip HTTP/1.0");
+}
+
+// Someone placed a link under the name the download is written to: the link goes as a name, its
+// target keeps its bytes, and the body lands under the name.
+TEST(HttpDownloadFile, ReplacesALinkUnderTheNameAndLeavesItsTarget) {
+  ScratchFolder folder("download-link");
+  const Text target = folder / "target.bin";
+  ASSERT_TRUE(WriteWholeFile(target, Bytes(20, 't')));
+  const Text path = folder / "update.zip";
+  UnixLink link(path, target);
+  ASSERT_TRUE(link.Made());
+  const Bytes body = Varied(70000);
+  LoopbackHttpServer server({ScriptedResponse::Ok(Text(body.begin(), body.end()))});
+  ASSERT_TRUE(server.Listening());
+
+  EXPECT_EQ(HttpDownloadFile(server.Url("/update.zip"), path, [] { return true; }), 1);
+
+  EXPECT_TRUE(RtReadFile(path) == body);
+  EXPECT_TRUE(RtReadFile(target) == Bytes(20, 't'));
 }
 
 // The setup's window asks between pieces whether to go on; a close deletes the file meanwhile.
