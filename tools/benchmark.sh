@@ -5,8 +5,10 @@
 #     the carried archive, against a floor loop of zlib inflate and one create, write, set-time
 #     and close per file (tests/bench/zip_bench.cpp); the medians of several runs.
 #   - The real setup.exe on a virtual display (tests/bench/install_bench.py): from the install
-#     click to the finished window, less the pauses it makes on purpose; its peak private memory
-#     above the same program idle with its window shown.
+#     click to the finished window, less the pauses it makes on purpose (also without Wine's
+#     menu builder, which Wine's shell starts for every shortcut saved); its peak private memory
+#     above the same program idle with its window shown, beside the private memory that Wine
+#     keeps for the two threads the install starts (tests/bench/thread_memory.cpp).
 #   - The size of the product's win32 setup.exe beyond the carried archive.
 # Not a test: nothing here fails on a figure. SETUP_BENCH_PRESET picks the build that the
 # extraction and install figures run on (win64, the default, or win32-test); SETUP_BENCH_RUNS
@@ -52,6 +54,7 @@ zip_carried=$(wine_run "$build_dir/zip_bench.exe" carried "$(windows "$carried")
   $((runs * 4)) | tr -d '\r')
 echo "timing the install ($install_runs runs) ..." >&2
 install=$(python3 tests/bench/install_bench.py --build "$build_dir" --source "$root" --runs "$install_runs")
+threads=$(wine_run "$build_dir/thread_memory.exe" | tr -d '\r')
 
 field() { sed -n "s/.*[ ]$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 product=$root/build/win32/setup.exe
@@ -60,7 +63,8 @@ exe_bytes=$(stat -c %s "$product")
 beyond=$((exe_bytes - $(stat -c %s "$carried32")))
 debug_sections=$(python3 tools/pe_sections.py "$product" --debug)
 
-click=$(grep '^install_click' <<<"$install")
+click=$(grep '^install_click ' <<<"$install")
+bare_click=$(grep '^install_click_without_menu_builder ' <<<"$install")
 memory=$(grep '^install_memory' <<<"$install")
 mib() { awk -v b="$1" 'BEGIN { printf "%.2f MiB", b / 1048576 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
@@ -71,7 +75,9 @@ table=$(cat <<EOF
 | ZipExtractAll, $(field entries "$zip_big") entries, $(field bytes "$zip_big") bytes unpacked | $(field extract_ms "$zip_big") ms | $(field floor_ms "$zip_big") ms | $(field ratio "$zip_big")x |
 | ZipExtractAll, the carried archive ($(field entries "$zip_carried") entries) | $(field extract_ms "$zip_carried") ms | $(field floor_ms "$zip_carried") ms | $(field ratio "$zip_carried")x |
 | install click to the finished window | $(field click_to_finish_ms "$click") ms | $(field pauses_ms "$click") ms of pauses | +$(field beyond_pauses_ms "$click") ms |
+| the same, Wine's menu builder taken out of the prefix | $(field click_to_finish_ms "$bare_click") ms | $(field pauses_ms "$bare_click") ms of pauses | +$(field beyond_pauses_ms "$bare_click") ms |
 | peak private memory of the install | $(mib "$(field peak_private_bytes "$memory")") | $(mib "$(field idle_private_bytes "$memory")") idle | +$(mib "$(field above_idle_bytes "$memory")") |
+| the same, less what Wine keeps for the install's two threads ($(mib "$(field held_bytes "$threads")")) | $(mib "$(( $(field peak_private_bytes "$memory") - $(field held_bytes "$threads") ))") | $(mib "$(field idle_private_bytes "$memory")") idle | +$(mib "$(( $(field above_idle_bytes "$memory") - $(field held_bytes "$threads") ))") |
 | win32 setup.exe beyond the carried archive | $(mib "$beyond") ($beyond bytes; debug sections: ${debug_sections:-none}) | - | - |
 EOF
 )
@@ -92,7 +98,13 @@ fresh prefix, on a virtual display.
 The install starts two threads (the uninstall entry's and the update check's). Under Wine a
 thread holds about 2 MiB of private memory of Wine's own (about 3 MiB in a 32-bit program),
 whatever its stack's size, and an ended thread's is kept until another thread ends: most of
-the memory figure is that.
+the memory figure is that, measured on its own by \`thread_memory.exe\` and shown taken off in
+the row below it.
+
+Wine's shell starts its menu builder, a process of its own, for every shortcut saved and waits
+for it to start (some 25 ms each; the install saves three), which Windows does not do; the
+tests' prefixes disable it, yet it is started and fails. The second install row is timed with
+it taken out of the prefix.
 
 $table
 EOF

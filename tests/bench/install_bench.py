@@ -1,11 +1,18 @@
 """Times the install through the real setup.exe on a virtual display, and watches its memory.
 
-Each run installs twice, each time in a fresh prefix with the setup started and idle with its
-window shown, then the install button clicked and the try-now button awaited: once timed, once
-watched by the memory probe (whose walks through the program's memory slow it down, so that a
-timed run goes unwatched). Printed, as the medians of the runs:
+Each run installs three times, each time in a fresh prefix with the setup started and idle with
+its window shown, then the install button clicked and the try-now button awaited: once timed,
+once timed without Wine's menu builder, once watched by the memory probe (whose walks through
+the program's memory slow it down, so that a timed run goes unwatched). Printed, as the medians
+of the runs:
     install_click beyond_pauses_ms=X click_to_finish_ms=Y pauses_ms=7000 runs=N
+    install_click_without_menu_builder beyond_pauses_ms=X click_to_finish_ms=Y pauses_ms=7000 runs=N
     install_memory above_idle_bytes=X peak_private_bytes=Y idle_private_bytes=Z runs=N
+
+Wine's shell starts its menu builder (winemenubuilder.exe, a process of its own) for every
+shortcut saved and waits for it to start, which Windows does not do: that costs some 25 ms a
+shortcut, and the install saves three. The tests' prefixes have it disabled, and yet it is
+started (and then fails); the second timed run takes it out of the prefix, as on Windows.
 
 Usage: install_bench.py --build BUILD_DIR --source SOURCE_DIR [--runs N]
 """
@@ -27,18 +34,26 @@ PAUSES_MS = 7000
 POLL_S = 0.005
 
 
-def one_install(name, watch):
+MENU_BUILDER = "C:\\windows\\system32\\winemenubuilder.exe"
+
+
+def one_install(name, watch, menu_builder=True):
     """Installs once; returns the milliseconds from the click to the finish and, when watched,
     the memory probe's peaks."""
     with steps.session(name) as s:
+        if not menu_builder:
+            os.remove(steps.linux_path(s, MENU_BUILDER))
         app = steps.start(s)
         steps.set_path(app, "C:\\Bench\\Tool")
         memory = s.watch_memory(seconds=120) if watch else None
         time.sleep(1.5)  # the probe's first samples: the window shown and idle
         s.pointer_to(*app.to_screen(*steps.INSTALL_BUTTON))
         time.sleep(0.2)
+        # The button acts when it is let go: the clock starts just before that.
+        s.xdotool("mousedown", 1)
+        time.sleep(0.2)
         clicked = time.monotonic()
-        s.xdotool("click", 1)
+        s.xdotool("mouseup", 1)
         deadline = clicked + 90
         while steps.button_face(app) != "try-now":
             if time.monotonic() > deadline or not app.running():
@@ -52,19 +67,22 @@ def one_install(name, watch):
 
 def main():
     runs = int(harness._arg("--runs") or 3)
-    spans, above, peak, idle = [], [], [], []
+    spans, bare_spans, above, peak, idle = [], [], [], [], []
     for number in range(runs):
         span, _ = one_install("bench_install_%d" % number, watch=False)
+        bare_span, _ = one_install("bench_install_bare_%d" % number, watch=False, menu_builder=False)
         _, peaks = one_install("bench_memory_%d" % number, watch=True)
         spans.append(span)
+        bare_spans.append(bare_span)
         peak.append(peaks["peak_private"])
         idle.append(peaks["first_private"])
         above.append(peaks["peak_private"] - peaks["first_private"])
-        print("  run %d: %.0f ms click to finish, %.2f MiB above idle" % (number + 1, span, above[-1] / 2**20),
-              file=sys.stderr)
-    span = statistics.median(spans)
-    print("install_click beyond_pauses_ms=%.0f click_to_finish_ms=%.0f pauses_ms=%d runs=%d"
-          % (span - PAUSES_MS, span, PAUSES_MS, runs))
+        print("  run %d: %.0f ms click to finish (%.0f ms without the menu builder), %.2f MiB above idle"
+              % (number + 1, span, bare_span, above[-1] / 2**20), file=sys.stderr)
+    for label, values in (("install_click", spans), ("install_click_without_menu_builder", bare_spans)):
+        span = statistics.median(values)
+        print("%s beyond_pauses_ms=%.0f click_to_finish_ms=%.0f pauses_ms=%d runs=%d"
+              % (label, span - PAUSES_MS, span, PAUSES_MS, runs))
     print("install_memory above_idle_bytes=%d peak_private_bytes=%d idle_private_bytes=%d runs=%d"
           % (statistics.median(above), statistics.median(peak), statistics.median(idle), runs))
 
