@@ -44,6 +44,8 @@ const HINTERNET kNoHandle = nullptr;
 
 namespace wininet {
 
+void Load() { Library(); }
+
 HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass, DWORD flags) {
   return Library().Call<InternetOpenAFn>(kNoHandle, "InternetOpenA", agent, accessType, proxy, proxyBypass, flags);
 }

@@ -11,6 +11,10 @@
 
 namespace wininet {
 
+// Loads the library now rather than at the first call, for a caller with a moment to spare
+// before its first request (loading it takes a few milliseconds).
+void Load();
+
 HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR proxyBypass, DWORD flags);
 HINTERNET InternetConnectA(HINTERNET internet, LPCSTR serverName, INTERNET_PORT serverPort, LPCSTR userName,
                            LPCSTR password, DWORD service, DWORD flags, DWORD_PTR context);
