@@ -27,11 +27,11 @@ PAUSES_MS = 7000
 POLL_S = 0.005
 
 
-def one_install(name, watch):
-    """Installs once; returns the milliseconds from the click to the finish and, when watched,
-    the memory probe's peaks."""
+def one_install(name, watch, exe=None):
+    """Installs once (with the build tree's setup.exe, or the one `exe` names); returns the
+    milliseconds from the click to the finish and, when watched, the memory probe's peaks."""
     with steps.session(name) as s:
-        app = steps.start(s)
+        app = steps.start(s, exe=exe)
         steps.set_path(app, "C:\\Bench\\Tool")
         memory = s.watch_memory(seconds=120) if watch else None
         time.sleep(1.5)  # the probe's first samples: the window shown and idle
