@@ -9,7 +9,9 @@ into the install folder and extracts it there:
 - whether it can be moved meanwhile: once the extraction has begun, the window is dragged by
   its face with the mouse, as a person moves it; it must end up where it was dragged, on the X
   screen and for Windows, and a part of its face must show there what it showed before the
-  click, while the extraction still runs;
+  click. As on Windows, the move holds the window's thread until the button is released, so
+  the extraction waits meanwhile: the window is looked at before the release, in the middle of
+  the extraction, and the extraction must end after the release;
 - its peak private memory above the same program idle (the memory probe, in runs of their own,
   as tests/bench/install_bench.py watches the ordinary install), which must not grow with the
   archive.
@@ -119,7 +121,8 @@ def longest_gap(exchanges, since=None, until=None):
             continue
         if until is not None and before[1] > until:
             continue
-        longest = max(longest, (after[1] - before[1], before[1]))
+        if after[1] - before[1] > longest[0]:
+            longest = (after[1] - before[1], before[1])
     return longest
 
 
@@ -183,6 +186,8 @@ def answered_install(name, setup, entries):
             exchanges.append((int(fields["sent"]) / 1000, int(fields["answered"]) / 1000))
     unanswered = [e for e in exchanges if e[1] == 0]
     exchanges = [e for e in exchanges if e[1] and clicked - 0.5 <= e[0] <= finished]
+    if len(exchanges) < 2:
+        raise RuntimeError("the answer probe did not reach the window: %r" % out[:200])
     archive_from = watch.times.get("writing", clicked)
     archive_until = watch.times.get("extracted", finished)
     longest, longest_at = longest_gap(exchanges)
