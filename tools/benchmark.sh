@@ -9,6 +9,15 @@
 #     menu builder, which Wine's shell starts for every shortcut saved); its peak private memory
 #     above the same program idle with its window shown, beside the private memory that Wine
 #     keeps for the two threads the install starts (tests/bench/thread_memory.cpp).
+#     click to the finished window, less the pauses it makes on purpose; its peak private memory
+#     above the same program idle with its window shown.
+#   - The same install with a carried archive of about 200 MB (the build's own 17 files and 200 MiB
+#     of noise, made once by tools/make-large-carried-archive.py into the build's bench folder
+#     and carried by a setup.exe built in build/bench-large from the same preset's settings):
+#     the longest the window goes without answering a message (tests/bench/answer_probe.cpp
+#     asks it every 10 ms), whether it can be dragged to another place, painting, while the
+#     archive is extracted, and its peak private memory above idle
+#     (tests/bench/responsive_install_bench.py).
 #   - The size of the product's win32 setup.exe beyond the carried archive.
 # Not a test: nothing here fails on a figure. SETUP_BENCH_PRESET picks the build that the
 # extraction and install figures run on (win64, the default, or win32-test); SETUP_BENCH_RUNS
@@ -42,6 +51,18 @@ carried_of() {
 }
 carried=$(carried_of "$build_dir")
 
+# The large carried archive holds this build's own tool files, so it is made anew with them.
+large=$bench_dir/large-carried.zip
+if [ ! -s "$large" ] || [ "$root/tools/make-large-carried-archive.py" -nt "$large" ] || [ "$carried" -nt "$large" ]; then
+  echo "making the large carried archive ..." >&2
+  python3 tools/make-large-carried-archive.py "$carried" "$large.part" && mv "$large.part" "$large"
+fi
+large_build=$root/build/bench-large
+[ "$preset" = win64 ] || large_build=$large_build-$preset
+echo "building the setup that carries it ..." >&2
+cmake --preset "$preset" -B "$large_build" -DCARRIED_ARCHIVE="$large" >/dev/null
+cmake --build "$large_build" --target setup >/dev/null
+
 windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 wine_run() { bash tools/wine-run.sh --prefix "$build_dir/wineprefix" "$@"; }
 
@@ -55,6 +76,9 @@ zip_carried=$(wine_run "$build_dir/zip_bench.exe" carried "$(windows "$carried")
 echo "timing the install ($install_runs runs) ..." >&2
 install=$(python3 tests/bench/install_bench.py --build "$build_dir" --source "$root" --runs "$install_runs")
 threads=$(wine_run "$build_dir/thread_memory.exe" | tr -d '\r')
+echo "installing with the large carried archive ($install_runs runs) ..." >&2
+large_install=$(python3 tests/bench/responsive_install_bench.py --build "$build_dir" --source "$root" \
+  --setup "$large_build/setup.exe" --archive "$large" --runs "$install_runs")
 
 field() { sed -n "s/.*[ ]$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 product=$root/build/win32/setup.exe
@@ -66,6 +90,9 @@ debug_sections=$(python3 tools/pe_sections.py "$product" --debug)
 click=$(grep '^install_click ' <<<"$install")
 bare_click=$(grep '^install_click_without_menu_builder ' <<<"$install")
 memory=$(grep '^install_memory' <<<"$install")
+large_answers=$(grep '^large_archive_answers' <<<"$large_install")
+large_move=$(grep '^large_archive_move' <<<"$large_install")
+large_memory=$(grep '^large_archive_memory' <<<"$large_install")
 mib() { awk -v b="$1" 'BEGIN { printf "%.2f MiB", b / 1048576 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2fx", a / b }'; }
 
@@ -78,6 +105,9 @@ table=$(cat <<EOF
 | the same, Wine's menu builder taken out of the prefix | $(field click_to_finish_ms "$bare_click") ms | $(field pauses_ms "$bare_click") ms of pauses | +$(field beyond_pauses_ms "$bare_click") ms |
 | peak private memory of the install | $(mib "$(field peak_private_bytes "$memory")") | $(mib "$(field idle_private_bytes "$memory")") idle | +$(mib "$(field above_idle_bytes "$memory")") |
 | the same, less what Wine keeps for the install's two threads ($(mib "$(field held_bytes "$threads")")) | $(mib "$(( $(field peak_private_bytes "$memory") - $(field held_bytes "$threads") ))") | $(mib "$(field idle_private_bytes "$memory")") idle | +$(mib "$(( $(field above_idle_bytes "$memory") - $(field held_bytes "$threads") ))") |
+| longest time between two of the window's answers, click to finish, $(mib "$(field archive_bytes "$large_answers")") carried archive | $(field longest_gap_ms "$large_answers") ms ($(field longest_gap_archive_ms "$large_answers") ms while the archive is written and extracted; worst run $(field worst_gap_ms "$large_answers") ms) | - | - |
+| the window dragged and painting while the $(mib "$(field archive_bytes "$large_answers")") archive is extracted | $(field moved "$large_move") ($(field moved_runs "$large_move") of $(field runs "$large_move") runs) | - | - |
+| peak private memory of the install, $(mib "$(field archive_bytes "$large_answers")") carried archive | $(mib "$(field peak_private_bytes "$large_memory")") | $(mib "$(field idle_private_bytes "$large_memory")") idle | +$(mib "$(field above_idle_bytes "$large_memory")") (the ordinary install: +$(mib "$(field above_idle_bytes "$memory")")) |
 | win32 setup.exe beyond the carried archive | $(mib "$beyond") ($beyond bytes; debug sections: ${debug_sections:-none}) | - | - |
 EOF
 )
@@ -93,7 +123,11 @@ $(nproc) cores (load average $load at the start), the $preset build under
 $(wine --version 2>/dev/null || echo Wine). Extraction: the median of $runs runs (the carried archive:
 $((runs * 4))); install: the median of $install_runs timed runs and of $install_runs runs watched by
 the memory probe (whose walks slow the program, so the timed runs go unwatched), each in a
-fresh prefix, on a virtual display.
+fresh prefix, on a virtual display. With the large carried archive: the medians of $install_runs runs
+watched by the answer probe (the gap is the longest time between two answers to messages sent
+every 10 ms) and of $install_runs runs watched by the memory probe. Dragging a window holds its
+thread in the move until the button is released, so the extraction waits while the window is
+dragged, as on Windows.
 
 The install starts two threads (the uninstall entry's and the update check's). Under Wine a
 thread holds about 2 MiB of private memory of Wine's own (about 3 MiB in a 32-bit program),

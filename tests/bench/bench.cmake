@@ -4,3 +4,7 @@ add_executable(zip_bench ${CMAKE_SOURCE_DIR}/tests/bench/zip_bench.cpp)
 target_link_libraries(zip_bench PRIVATE setup_testlib)
 add_executable(thread_memory ${CMAKE_SOURCE_DIR}/tests/bench/thread_memory.cpp)
 target_link_libraries(thread_memory PRIVATE setup_testlib)
+# Whether the setup's window answers while it installs, asked from outside every few
+# milliseconds (tests/bench/responsive_install_bench.py runs it).
+add_executable(answer_probe ${CMAKE_SOURCE_DIR}/tests/bench/answer_probe.cpp)
+target_link_libraries(answer_probe PRIVATE user32 shell32)

@@ -37,13 +37,13 @@ POLL_S = 0.005
 MENU_BUILDER = "C:\\windows\\system32\\winemenubuilder.exe"
 
 
-def one_install(name, watch, menu_builder=True):
-    """Installs once; returns the milliseconds from the click to the finish and, when watched,
-    the memory probe's peaks."""
+def one_install(name, watch, menu_builder=True, exe=None):
+    """Installs once (with the build tree's setup.exe, or the one `exe` names); returns the
+    milliseconds from the click to the finish and, when watched, the memory probe's peaks."""
     with steps.session(name) as s:
         if not menu_builder:
             os.remove(steps.linux_path(s, MENU_BUILDER))
-        app = steps.start(s)
+        app = steps.start(s, exe=exe)
         steps.set_path(app, "C:\\Bench\\Tool")
         memory = s.watch_memory(seconds=120) if watch else None
         time.sleep(1.5)  # the probe's first samples: the window shown and idle

@@ -90,11 +90,12 @@ def session(name):
         yield s
 
 
-def start(session, folder="C:\\dl", name="setup.exe"):
-    """Copies setup.exe into the prefix as folder\\name, starts it and waits for its window."""
+def start(session, folder="C:\\dl", name="setup.exe", exe=None):
+    """Copies setup.exe (the build tree's, or the program `exe` names) into the prefix as
+    folder\\name, starts it and waits for its window."""
     target = os.path.join(linux_path(session, folder), name)
     os.makedirs(os.path.dirname(target), exist_ok=True)
-    shutil.copy(os.path.join(session.build, "setup.exe"), target)
+    shutil.copy(exe or os.path.join(session.build, "setup.exe"), target)
     app = session.start_setup(target, cwd=os.path.dirname(target))
     app.wait_window(timeout=60)
     time.sleep(0.8)  # the first paint, and the start-up's writes into the path box
