@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "runtime/path_text.h"
 #include "runtime/shell.h"
 
 namespace {
@@ -41,9 +42,8 @@ Text ShellSpecialFolder(int kind) {
   if (!ok) return Text();
 
   buffer[MAX_PATH - 1] = '\0';
-  Text path(buffer);
+  const Text path(buffer);
   if (path.empty()) return Text();
   // A final byte 5C may be the trail byte of a GBK character; only a real backslash ends it.
-  if (!TextEndsWith(path, "\\")) path += '\\';
-  return path;
+  return WithFinalBackslash(path);
 }

@@ -4,7 +4,7 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "installer/support/paths.h"
+#include "runtime/path_text.h"
 #include "runtime/shell.h"
 
 Text SpecialFolderPath(std::optional<std::int32_t> kind) {
