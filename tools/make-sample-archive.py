@@ -26,6 +26,8 @@ import struct
 import sys
 import zlib
 
+import pe_image
+
 # name, size, compressed size, what the content is made from.
 ENTRIES = [
     ("plnrmain.exe", 861949, 721431, "main"),
@@ -256,12 +258,11 @@ def build_archive(programs):
 
 
 def pe_machine(data):
-    if data[:2] != b"MZ" or len(data) < 0x40:
+    """The machine field of a program's header; None for anything that is no program."""
+    try:
+        return pe_image.Image(data).machine
+    except (pe_image.NotAProgram, struct.error):
         return None
-    pe = struct.unpack_from("<I", data, 0x3C)[0]
-    if data[pe:pe + 4] != b"PE\0\0":
-        return None
-    return struct.unpack_from("<H", data, pe + 4)[0]
 
 
 def check_archive(data, expect_machine=None, quiet=False):

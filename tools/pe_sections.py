@@ -10,15 +10,14 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_imports import Image, NotAProgram  # noqa: E402
+from pe_image import NotAProgram, read  # noqa: E402
 
 
 def sections(path):
-    with open(path, "rb") as f:
-        try:
-            image = Image(f.read())
-        except NotAProgram as e:
-            raise SystemExit("%s: %s" % (path, e))
+    try:
+        image = read(path)
+    except NotAProgram as e:
+        raise SystemExit("%s: %s" % (path, e))
     found = list(zip(image.section_names(), (raw_size for _, _, raw_size, _ in image.sections)))
     return found, image.symbol_count if image.symbols_at else 0
 

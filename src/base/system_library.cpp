@@ -1,5 +1,7 @@
 #include "base/system_library.h"
 
+#include "base/call_text.h"
+
 namespace {
 
 // Windows 8 and later, and Windows 7 with its library-loading update, can restrict the search
@@ -23,15 +25,10 @@ void RestrictLibrarySearch() {
 }
 
 std::wstring SystemFolderFile(const wchar_t* name) {
-  std::wstring path(MAX_PATH, L'\0');
-  UINT length = ::GetSystemDirectoryW(&path[0], static_cast<UINT>(path.size()));
-  if (length >= path.size()) {  // too small: the length it needs, the terminating zero included
-    path.resize(length);
-    length = ::GetSystemDirectoryW(&path[0], static_cast<UINT>(path.size()));
-    if (length >= path.size()) return std::wstring();
-  }
-  if (length == 0) return std::wstring();
-  path.resize(length);
+  std::wstring path = WideCallText([](wchar_t* buffer, DWORD size) {
+    return static_cast<DWORD>(::GetSystemDirectoryW(buffer, size));
+  });
+  if (path.empty()) return std::wstring();
   if (path.back() != L'\\') path += L'\\';
   return path + name;
 }

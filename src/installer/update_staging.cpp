@@ -4,13 +4,13 @@
 
 #include <vector>
 
+#include "base/handles.h"
 #include "installer/support/delete_by_mask.h"
 #include "installer/support/md5.h"
-#include "installer/support/paths.h"
 #include "installer/tool_names.h"
 #include "runtime/file_replace.h"
 #include "runtime/files.h"
-#include "base/handles.h"
+#include "runtime/path_text.h"
 #include "runtime/zip.h"
 
 namespace {

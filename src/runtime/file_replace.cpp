@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/full_path.h"
 #include "base/wide_text.h"
+#include "runtime/path_text.h"
 
 namespace {
 
@@ -23,14 +25,8 @@ bool IsReadOnlyFile(DWORD attributes) {
 
 // The full path in the form the rename through a handle takes: "\??\C:\..." or "\??\UNC\...".
 std::wstring NtPathOf(const Text& path) {
-  const std::wstring wide = AnsiToWide(path);
-  if (wide.empty()) return std::wstring();
-  DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return std::wstring();
-  std::wstring full(size, L'\0');
-  const DWORD length = ::GetFullPathNameW(wide.c_str(), size, &full[0], nullptr);
-  if (length == 0 || length >= size) return std::wstring();
-  full.resize(length);
+  const std::wstring full = WideFullPath(AnsiToWide(path));
+  if (full.empty()) return std::wstring();
   if (full.compare(0, 4, L"\\\\?\\") == 0) return L"\\??\\" + full.substr(4);
   if (full.compare(0, 2, L"\\\\") == 0) return L"\\??\\UNC\\" + full.substr(2);
   return L"\\??\\" + full;
@@ -99,9 +95,7 @@ ReplacementFile::ReplacementFile(const Text& path, NewFilePlace place, OthersMay
     if (atName_) return;
   }
   static std::atomic<unsigned> counter{0};
-  const int slash = TextFindReverse(path, "\\");
-  const Text folder = slash == -1 ? Text() : TextLeft(path, slash);  // with its final "\"
-  const Text stem = folder + "~setup-" + IntToText(::GetCurrentProcessId()) + "-";
+  const Text stem = PathFolder(path) + "~setup-" + IntToText(::GetCurrentProcessId()) + "-";
   // A name that is taken (by a file, or by a link, dangling or not) is passed over.
   for (int attempt = 0; attempt < 16; ++attempt) {
     const Text name = stem + IntToText(++counter) + ".tmp";

@@ -8,6 +8,10 @@
 // empty text when the folder cannot be determined or the kind is unknown.
 Text ShellSpecialFolder(int kind);
 
+// The folder the shell names for a CSIDL (SHGetSpecialFolderPathA, which does not create it),
+// ending in "\"; the empty text when the shell names none.
+Text ShellFolderOfCsidl(int csidl);
+
 // Writes a shortcut through the shell link object (IShellLinkA + IPersistFile): target, show
 // command SW_SHOW, then the optional description, arguments and working folder. ".lnk" is
 // appended only when the path holds no "." at all. Creates no folder. True when saved.

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "runtime/path_text.h"
 #include "runtime/shell.h"
 
 namespace {
@@ -24,26 +25,33 @@ int CsidlOfKind(int kind) {
 // buffer unfilled: such a count is a failure, not a path.
 bool FitsBuffer(UINT count) { return count > 0 && count < MAX_PATH; }
 
+// A folder path that a call wrote into the buffer, ending in "\"; empty when it is empty.
+Text FolderInBuffer(char (&buffer)[MAX_PATH]) {
+  buffer[MAX_PATH - 1] = '\0';
+  const Text path(buffer);
+  if (path.empty()) return Text();
+  // A final byte 5C may be the trail byte of a GBK character; only a real backslash ends it.
+  return WithFinalBackslash(path);
+}
+
 }  // namespace
 
+Text ShellFolderOfCsidl(int csidl) {
+  char buffer[MAX_PATH] = {};
+  if (!::SHGetSpecialFolderPathA(nullptr, buffer, csidl, FALSE)) return Text();
+  return FolderInBuffer(buffer);
+}
+
 Text ShellSpecialFolder(int kind) {
+  if (int csidl = CsidlOfKind(kind)) return ShellFolderOfCsidl(csidl);
   char buffer[MAX_PATH] = {};
   bool ok = false;
-  if (int csidl = CsidlOfKind(kind)) {
-    ok = ::SHGetSpecialFolderPathA(nullptr, buffer, csidl, FALSE) != FALSE;
-  } else if (kind == 9) {
+  if (kind == 9) {
     ok = FitsBuffer(::GetWindowsDirectoryA(buffer, MAX_PATH));
   } else if (kind == 10) {
     ok = FitsBuffer(::GetSystemDirectoryA(buffer, MAX_PATH));
   } else if (kind == 11) {
     ok = FitsBuffer(::GetTempPathA(MAX_PATH, buffer));
   }
-  if (!ok) return Text();
-
-  buffer[MAX_PATH - 1] = '\0';
-  Text path(buffer);
-  if (path.empty()) return Text();
-  // A final byte 5C may be the trail byte of a GBK character; only a real backslash ends it.
-  if (!TextEndsWith(path, "\\")) path += '\\';
-  return path;
+  return ok ? FolderInBuffer(buffer) : Text();
 }

@@ -11,12 +11,13 @@
 #include <mutex>
 #include <vector>
 
-#include "runtime/exit.h"
+#include "base/call_text.h"
 #include "base/handles.h"
+#include "base/wide_text.h"
+#include "runtime/exit.h"
 #include "runtime/window_layout.h"
 #include "skinkit/skin_image.h"
 #include "skinkit/skin_window.h"
-#include "base/wide_text.h"
 
 namespace {
 
@@ -353,16 +354,9 @@ void StopEventsOnExit() {
 }
 
 void SetProgramFolderCurrent() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    DWORD n = ::GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-    if (n == 0) return;
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  std::wstring path = WideCallText([](wchar_t* buffer, DWORD size) {
+    return ::GetModuleFileNameW(nullptr, buffer, size);
+  });
   std::size_t slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return;
   path.resize(slash == 2 && path[1] == L':' ? slash + 1 : slash);  // a drive's root keeps its "\"

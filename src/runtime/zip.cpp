@@ -11,6 +11,7 @@
 #include "base/handles.h"
 #include "base/wide_text.h"
 #include "runtime/file_replace.h"
+#include "runtime/path_text.h"
 #include "runtime/zip_read_buffer.h"
 
 namespace {
@@ -48,6 +49,8 @@ bool IsDirectory(const Text& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// One final "\" taken off, not a run of them: "C:\\" stays the root "C:\", which taking all of
+// them would turn into the drive's current folder.
 Text WithoutTrailingBackslash(const Text& path) {
   return TextEndsWith(path, "\\") ? TextLeft(path, static_cast<int>(path.size()) - 1) : path;
 }
@@ -82,8 +85,11 @@ bool BeginsWithLocalHeader(const Text& archivePath) {
   return signature[0] == 'P' && signature[1] == 'K' && signature[2] == 3 && signature[3] == 4;
 }
 
-// The absolute, normalised form of a path; the empty text when Windows cannot make one.
-Text FullPath(const Text& path) {
+// The absolute, normalised form of a path as the ANSI file calls that write the entries resolve
+// it: the empty text for a path longer than they take, and a lone lead byte at the end dropped
+// as they drop it. FullPath (runtime/path_text.h) goes through UTF-16 without these limits: an
+// entry name that only it resolves leads where no ANSI call can write, and is passed over.
+Text AnsiFullPath(const Text& path) {
   char buffer[MAX_PATH * 2] = {};
   DWORD length = ::GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
   if (length == 0 || length >= sizeof buffer) return Text();
@@ -128,7 +134,7 @@ bool IsSafeEntryName(const Text& name) {
 
 // True when `path` lies strictly below the folder whose full path (with a final "\") is given.
 bool LiesBelow(const Text& path, const Text& folderWithBackslash) {
-  Text full = FullPath(path);
+  Text full = AnsiFullPath(path);
   if (full.size() <= folderWithBackslash.size()) return false;
   return TextToUpper(TextLeft(full, static_cast<int>(folderWithBackslash.size()))) ==
          TextToUpper(folderWithBackslash);
@@ -222,10 +228,10 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
   if (!CreateFolderLevels(destination)) return 0;
   if (!BeginsWithLocalHeader(archivePath)) return 0;
 
-  const Text destinationFull = FullPath(WithoutTrailingBackslash(destination));
+  const Text destinationFull = AnsiFullPath(WithoutTrailingBackslash(destination));
   if (destinationFull.empty()) return 0;
-  const Text destinationPrefix = TextEndsWith(destinationFull, "\\") ? destinationFull : destinationFull + "\\";
-  const Text joinPrefix = TextEndsWith(destination, "\\") ? destination : destination + "\\";
+  const Text destinationPrefix = WithFinalBackslash(destinationFull);
+  const Text joinPrefix = WithFinalBackslash(destination);
 
   zlib_filefunc64_def fileFunctions;
   FillBufferedZipReadFunctions(fileFunctions);

@@ -4,14 +4,18 @@ version block and the program icon.
 
     python3 check_resources.py path/to/setup.exe
 
-It reads the PE file's resource directory directly (standard library only), so it
-sees exactly what Explorer and the loader see. Every finding is printed; the exit
+It reads the PE file's resource directory directly (tools/pe_image.py, standard
+library only), so it sees exactly what Explorer and the loader see. Every finding is printed; the exit
 code is 0 only when there is none.
 """
 
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from pe_image import NotAProgram, read  # noqa: E402
 
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 LANG_NEUTRAL, LANG_ZH_CN = 0x0000, 0x0804
@@ -39,65 +43,6 @@ PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 class Failure(Exception):
     pass
-
-
-# ---------------------------------------------------------------- PE resource directory
-
-class PeFile:
-    def __init__(self, data):
-        self.data = data
-        if data[:2] != b"MZ":
-            raise Failure("not an executable: no MZ header")
-        pe = struct.unpack_from("<I", data, 0x3C)[0]
-        if data[pe:pe + 4] != b"PE\0\0":
-            raise Failure("not a PE file")
-        self.machine, sections, _, _, _, opt_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
-        opt = pe + 24
-        magic = struct.unpack_from("<H", data, opt)[0]
-        if magic == 0x10B:
-            dirs = opt + 96
-        elif magic == 0x20B:
-            dirs = opt + 112
-        else:
-            raise Failure("unknown optional header 0x%x" % magic)
-        self.rsrc_rva, self.rsrc_size = struct.unpack_from("<II", data, dirs + 2 * 8)
-        self.sections = []
-        table = opt + opt_size
-        for i in range(sections):
-            vsize, va, raw_size, raw_ptr = struct.unpack_from("<IIII", data, table + i * 40 + 8)
-            self.sections.append((va, max(vsize, raw_size), raw_ptr))
-
-    def offset(self, rva):
-        for va, size, raw in self.sections:
-            if va <= rva < va + size:
-                return raw + rva - va
-        raise Failure("address 0x%x lies in no section" % rva)
-
-    def resources(self):
-        """{type: {name: {language: bytes}}}; ids are ints, names are strings."""
-        if not self.rsrc_rva:
-            raise Failure("the program has no resources")
-        base = self.offset(self.rsrc_rva)
-        return self._directory(base, base, 0)
-
-    def _directory(self, base, at, depth):
-        named, ids = struct.unpack_from("<HH", self.data, at + 12)
-        out = {}
-        for i in range(named + ids):
-            name, target = struct.unpack_from("<II", self.data, at + 16 + i * 8)
-            if name & 0x80000000:
-                s = base + (name & 0x7FFFFFFF)
-                n = struct.unpack_from("<H", self.data, s)[0]
-                key = self.data[s + 2:s + 2 + 2 * n].decode("utf-16-le")
-            else:
-                key = name
-            if target & 0x80000000:
-                out[key] = self._directory(base, base + (target & 0x7FFFFFFF), depth + 1)
-            else:
-                rva, size = struct.unpack_from("<II", self.data, base + target)
-                start = self.offset(rva)
-                out[key] = self.data[start:start + size]
-        return out
 
 
 def only_resource(res, rtype, name, lang, what):
@@ -288,10 +233,9 @@ def main(argv):
         print("usage: check_resources.py SETUP_EXE", file=sys.stderr)
         return 2
     try:
-        with open(argv[1], "rb") as f:
-            pe = PeFile(f.read())
+        pe = read(argv[1])
         res = pe.resources()
-    except (OSError, Failure, struct.error) as e:
+    except (OSError, NotAProgram, struct.error) as e:
         print("FAIL: %s" % e)
         return 1
     problems = []

@@ -12,6 +12,7 @@ target_link_libraries(memory_probe PRIVATE shell32)
 # libraries the setup might load.
 add_library(planted_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/probe/planted_dll.cpp)
 set_target_properties(planted_dll PROPERTIES PREFIX "")
+target_include_directories(planted_dll PRIVATE ${CMAKE_SOURCE_DIR}/src)  # base/call_text.h alone
 # What the import check must refuse: a program importing a library directly and another one by
 # delay-load, the way this toolchain links it (dlltool's delay-load import library).
 set(SETUP_DELAYED_DEF ${CMAKE_BINARY_DIR}/generated/delayed.def)

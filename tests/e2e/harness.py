@@ -37,6 +37,9 @@ import time
 
 import screen
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import pe_image  # noqa: E402
+
 WINDOW_TITLE = "TovaroOrnavo安装"
 SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
 IMPORT = "/usr/bin/import"  # ImageMagick; pyenv or other shims must not shadow it
@@ -321,10 +324,7 @@ class Session:
 
 def pe_machine(path):
     """The machine field of a PE file's header (0x14C x86, 0x8664 x86-64)."""
-    with open(path, "rb") as f:
-        data = f.read(4096)
-    pe = int.from_bytes(data[0x3C:0x40], "little")
-    return int.from_bytes(data[pe + 4:pe + 6], "little")
+    return pe_image.read(path).machine
 
 
 class MemoryWatch:

@@ -36,9 +36,10 @@ def test_a_filled_delay_load_directory_is_read_without_symbols():
     # the entry and loses its symbol table, so the directory is all there is to read.
     sys.path.insert(0, os.path.dirname(CHECK))
     import check_imports
+    import pe_image
     with open(FIXTURE, "rb") as f:
         data = bytearray(f.read())
-    image = check_imports.Image(bytes(data))
+    image = pe_image.Image(bytes(data))
     descriptors = image.symbol_addresses(check_imports.DELAY_DESCRIPTOR_SYMBOL)
     assert len(descriptors) == 1, descriptors
     pe = struct.unpack_from("<I", data, 0x3C)[0]

@@ -1,5 +1,6 @@
 // The shared path routines against real folders of the test prefix.
 #include "installer/support/paths.h"
+#include "runtime/path_text.h"
 
 #include <windows.h>
 
@@ -30,6 +31,26 @@ TEST(PathEnds, FinalBackslashAddedAndStripped) {
   }
 }
 
+TEST(PathFolder, EverythingUpToTheLastBackslash) {
+  struct Case {
+    Text path;
+    Text folder;
+  };
+  const Case cases[] = {
+      {"C:\\a\\b.exe", "C:\\a\\"},
+      {"C:\\b.exe", "C:\\"},
+      {"C:\\a\\", "C:\\a\\"},
+      {"\\\\server\\share\\b.exe", "\\\\server\\share\\"},
+      {"C:\\a\\\xB9\x5C", "C:\\a\\"},  // the 5C of a GBK character is no "\"
+      {"b.exe", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(PathFolder(c.path), c.folder);
+  }
+}
+
 TEST(Folders, MissingLevelsAreMadeAndTheVariableEndsInABackslash) {
   ScratchFolder scratch("paths");
   Text deep = scratch / "a\\b\\c";
@@ -50,7 +71,11 @@ TEST(Folders, AFileIsNoDirectory) {
 
 TEST(FullPath, RelativePartsAreResolved) {
   EXPECT_EQ(FullPath("C:\\x\\.\\y\\..\\z"), "C:\\x\\z");
+  EXPECT_EQ(FullPath("C:\\x\\..\\.."), "C:\\");
   EXPECT_EQ(FullPath(""), "");
+  // Longer than MAX_PATH: the UTF-16 call takes it where the ANSI one would refuse it.
+  const Text deep = "C:\\" + Text(150, 'a') + "\\\xD6\xD0" + Text(150, 'b');
+  EXPECT_EQ(FullPath(deep + "\\c\\.."), deep);
 }
 
 TEST(OwnProgramPath, NamesThisRunningProgram) {

@@ -1,7 +1,7 @@
 #include "installer/support/delete_by_mask.h"
 
-#include "installer/support/paths.h"
 #include "runtime/com.h"
+#include "runtime/path_text.h"
 
 void DeleteFilesByMask(Text& folder, const Text& mask) {
   RtComObject fileSystem;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "installer/support/wide_call_text.h"
+#include "base/call_text.h"
 #include "base/handles.h"
 
 namespace {

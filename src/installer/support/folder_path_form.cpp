@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "installer/support/paths.h"
-#include "installer/support/wide_call_text.h"
+#include "base/call_text.h"
 #include "base/wide_text.h"
+#include "runtime/path_text.h"
 
 namespace {
 

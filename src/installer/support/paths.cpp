@@ -4,13 +4,11 @@
 #include <dbghelp.h>
 #include <shlwapi.h>
 
-#include <string>
 #include <type_traits>
-#include <vector>
 
+#include "base/call_text.h"
 #include "base/system_library.h"
-#include "base/wide_text.h"
-#include "installer/support/wide_call_text.h"
+#include "runtime/path_text.h"
 
 bool IsExistingDirectory(const Text& path) {
   return ::PathIsDirectoryA(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
@@ -29,31 +27,6 @@ void EnsureDirectoryExists(Text& path) {
   }
 }
 
-Text WithFinalBackslash(Text path) {
-  if (!TextEndsWith(path, "\\")) path += "\\";
-  return path;
-}
-
-Text WithoutFinalBackslashes(Text path) {
-  while (TextEndsWith(path, "\\")) path.pop_back();
-  return path;
-}
-
-Text FullPath(const Text& path) {
-  const std::wstring wide = AnsiToWide(path);
-  if (wide.empty()) return Text();
-  return WideToAnsi(WideCallText([&wide](wchar_t* buffer, DWORD size) {
-    return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
-  }).c_str());
-}
-
 Text OwnProgramPath() {
-  std::vector<char> buffer(MAX_PATH);
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) return Text();
-    if (n < buffer.size()) return Text(buffer.data(), n);
-    buffer.resize(buffer.size() * 4);
-  }
-  return Text();
+  return AnsiCallText([](char* buffer, DWORD size) { return ::GetModuleFileNameA(nullptr, buffer, size); });
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "installer/support/final_folder_path.h"
-#include "installer/support/paths.h"
-#include "installer/support/wide_call_text.h"
+#include "base/call_text.h"
 #include "base/wide_text.h"
+#include "installer/support/final_folder_path.h"
+#include "runtime/path_text.h"
 
 namespace {
 

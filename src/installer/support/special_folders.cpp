@@ -4,7 +4,6 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "installer/support/paths.h"
 #include "runtime/shell.h"
 
 Text SpecialFolderPath(std::optional<std::int32_t> kind) {
@@ -13,15 +12,7 @@ Text SpecialFolderPath(std::optional<std::int32_t> kind) {
   // Kinds 1 to 11 are numbered, fetched and ended exactly as the run time's shell library does
   // it; only the Internet cache is this routine's own.
   if (k >= kDocumentsKind && k <= kTemporaryKind) return ShellSpecialFolder(k);
-  if (k != kInternetCacheKind) return Text();
-
-  char buffer[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_INTERNET_CACHE, FALSE)) return Text();
-  buffer[MAX_PATH - 1] = '\0';
-  const Text path(buffer);
-  if (path.empty()) return Text();
-  // A final byte 5C may be the trail byte of a GBK character; only a real backslash ends it.
-  return WithFinalBackslash(path);
+  return k == kInternetCacheKind ? ShellFolderOfCsidl(CSIDL_INTERNET_CACHE) : Text();
 }
 
 Text FileTitle(const Text& path, std::optional<bool> keepExtension) {

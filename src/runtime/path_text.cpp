@@ -1,0 +1,23 @@
+#include "runtime/path_text.h"
+
+#include "base/full_path.h"
+#include "base/wide_text.h"
+
+Text WithFinalBackslash(Text path) {
+  if (!TextEndsWith(path, "\\")) path += "\\";
+  return path;
+}
+
+Text WithoutFinalBackslashes(Text path) {
+  while (TextEndsWith(path, "\\")) path.pop_back();
+  return path;
+}
+
+Text PathFolder(const Text& path) {
+  const int slash = TextFindReverse(path, "\\");
+  return slash == -1 ? Text() : TextLeft(path, slash);
+}
+
+Text FullPath(const Text& path) {
+  return WideToAnsi(WideFullPath(AnsiToWide(path)).c_str());
+}
