@@ -27,7 +27,8 @@ bool IsReadOnlyFile(DWORD attributes) {
 std::wstring NtPathOf(const Text& path) {
   const std::wstring full = WideFullPath(AnsiToWide(path));
   if (full.empty()) return std::wstring();
-  if (full.compare(0, 4, L"\\\\?\\") == 0) return L"\\??\\" + full.substr(4);
+  // The device prefixes "\\?\" and "\\.\" lead to the same object names that "\??\" does.
+  if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) return L"\\??\\" + full.substr(4);
   if (full.compare(0, 2, L"\\\\") == 0) return L"\\??\\UNC\\" + full.substr(2);
   return L"\\??\\" + full;
 }

@@ -85,6 +85,16 @@ TEST_F(FileCommandsTest, WriteFailures) {
   EXPECT_EQ(ReadWithWindows(locked), B("old", 3));
 }
 
+// A path written with a device prefix names the same file: the new file takes its place.
+TEST_F(FileCommandsTest, WriteReplacesAFileNamedWithADevicePrefix) {
+  const Text path = Path("device.bin");
+  for (const char* prefix : {"\\\\.\\", "\\\\?\\"}) {
+    ASSERT_EQ(RtWriteFile(path, B("old", 3)), 1);
+    EXPECT_EQ(RtWriteFile(prefix + path, B("newer", 5)), 1) << prefix;
+    EXPECT_EQ(ReadWithWindows(path), B("newer", 5)) << prefix;
+  }
+}
+
 TEST_F(FileCommandsTest, WriteReplacesAHiddenFile) {
   const Text path = Path("hidden.ini");
   ASSERT_EQ(RtWriteFile(path, B("old content", 11)), 1);
