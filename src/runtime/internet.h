@@ -27,7 +27,8 @@ Bytes HttpReadFile(const Text& url);
 // HttpReadFile's request, with the body written into the file `path` as it arrives, so that
 // memory stays flat whatever the body's size. The file is made anew first (an existing file of
 // that name, or a link, is replaced as a name, never written into or through) and holds
-// whatever arrived: nothing when nothing did. `keepGoing` is asked before each piece; false stops the download there. The file is
-// opened so that others may delete it meanwhile. 1 when the body arrived whole, 0 when the
-// request failed or the download stopped part-way, -1 when the file could not be made.
+// whatever arrived: nothing when nothing did. `keepGoing` is asked before each piece; false
+// stops the download there. The file is opened so that others may delete it meanwhile. 1 when
+// the body arrived whole, 0 when the request failed or the download stopped part-way, -1 when
+// the file could not be made.
 int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing);
