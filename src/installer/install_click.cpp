@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "installer/globals.h"
 #include "installer/install_state.h"
 #include "installer/installation.h"
@@ -37,8 +39,13 @@ void OnInstallClicked() {
 
   if (!IsExistingDirectory(ReadPathBox())) {
     ShowStatus("安装进度：正在创建安装目录...");
-    // The well-known folders that the check below compares with are looked up meanwhile.
-    PauseOneSecondPreparing(LookUpProtectedFolders);
+    // The well-known folders that the check below compares with are looked up meanwhile, and
+    // what makes the folder is loaded.
+    std::optional<FolderMakerHeld> folderMaker;
+    PauseOneSecondPreparing([&folderMaker] {
+      LookUpProtectedFolders();
+      folderMaker.emplace();
+    });
     Text folder = ReadPathBox();  // the user may have edited the box during the pause
     EnsureDirectoryExists(folder);
   }
@@ -53,7 +60,7 @@ void OnInstallClicked() {
   AcceptInstallFolder(typed);
 
   ShowStatus("安装进度：正在清空旧版文件...");
-  PauseOneSecond();
+  PauseOneSecondPreparing(PrepareMaskDeletion);
   static const char* const kOldFileMasks[] = {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"};
   for (const char* mask : kOldFileMasks) DeleteFilesByMask(g_installDir, mask);
   // An update abandoned by a close may have left its staging folder (its archive went above).

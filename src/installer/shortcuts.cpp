@@ -9,6 +9,19 @@
 #include "runtime/files.h"
 #include "runtime/shell.h"
 
+namespace {
+
+// The type library by its full path: by its bare name, the search for it would start in the
+// setup's own folder, where anyone may have left a file of that name.
+bool CreateScriptShell(RtComObject& shell) {
+  const Text systemFolder = ShellSpecialFolder(kSystemKind);
+  if (systemFolder.empty()) return false;
+  const Text typeLibrary = systemFolder + "wshom.ocx";
+  return RtComCreate(shell, "WshShell", &typeLibrary) == 1;
+}
+
+}  // namespace
+
 bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arguments,
                          std::optional<Text> icon, std::optional<std::int32_t> windowStyle,
                          std::optional<Text> description, std::optional<Text> hotkey) {
@@ -24,13 +37,8 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
   Text workingFolder;
   for (int i = 1; i < parts.Count(); ++i) workingFolder += parts.At(i) + "\\";
 
-  // The type library by its full path: by its bare name, the search for it would start in the
-  // setup's own folder, where anyone may have left a file of that name.
-  const Text systemFolder = ShellSpecialFolder(kSystemKind);
-  if (systemFolder.empty()) return false;
   RtComObject shell;
-  const Text typeLibrary = systemFolder + "wshom.ocx";
-  if (!RtComCreate(shell, "WshShell", &typeLibrary)) return false;
+  if (!CreateScriptShell(shell)) return false;
   RtComObject shortcut = RtComCallObjectMethod(shell, "CreateShortcut", {RtComArg::FromText(name)});
   RtComClear(shell);
   if (RtComIsEmpty(shortcut)) return false;
@@ -54,6 +62,12 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
   RtComCallMethod(shortcut, "Save");
   RtComClear(shortcut);
   return true;
+}
+
+void PrepareShortcuts() {
+  ShellPrepareShortcuts(InFolder(g_installDir, kLauncherFile));
+  RtComObject shell;
+  CreateScriptShell(shell);
 }
 
 void CreateDesktopShortcut() {

@@ -19,6 +19,11 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
                          std::optional<Text> icon, std::optional<std::int32_t> windowStyle,
                          std::optional<Text> description, std::optional<Text> hotkey);
 
+// Loads, ahead of the shortcuts, what making them needs the first time: the shell's link object
+// given the launcher's path, and the Windows Script Host's shell object; both are let go at
+// once, and nothing is written. For the pause before the shortcuts.
+void PrepareShortcuts();
+
 // The tool's launcher on the desktop.
 void CreateDesktopShortcut();
 

@@ -18,6 +18,11 @@ Text ShellFolderOfCsidl(int csidl);
 bool ShellCreateShortcut(const Text& shortcutPath, const Text& target, const Text* description = nullptr,
                          const Text* arguments = nullptr, const Text* workingFolder = nullptr);
 
+// Makes a shell link object, gives it `target` as its path and lets it go unsaved: the shell
+// loads its libraries and sets up its namespace for the first path it is given, which the
+// shortcuts made after this are then spared. Writes nothing.
+void ShellPrepareShortcuts(const Text& target);
+
 // The folder dialog rooted at the desktop, with an edit box, owned by the active window; every
 // top-level window of the program is disabled while it is open. The chosen folder's path, or the
 // empty text when cancelled or when the item has no file-system path.

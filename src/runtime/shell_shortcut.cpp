@@ -9,14 +9,27 @@
 #include "base/wide_text.h"
 #include "runtime/shell.h"
 
+namespace {
+
+ComPtr<IShellLinkA> NewShellLink() {
+  ComPtr<IShellLinkA> link;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.PutVoid()))) {
+    return ComPtr<IShellLinkA>();
+  }
+  return link;
+}
+
+}  // namespace
+
+void ShellPrepareShortcuts(const Text& target) {
+  ComPtr<IShellLinkA> link = NewShellLink();
+  if (link) link->SetPath(target.c_str());
+}
+
 bool ShellCreateShortcut(const Text& shortcutPath, const Text& target, const Text* description,
                          const Text* arguments, const Text* workingFolder) {
-  ComPtr<IShellLinkA> link;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                link.PutVoid())) ||
-      !link) {
-    return false;
-  }
+  ComPtr<IShellLinkA> link = NewShellLink();
+  if (!link) return false;
   ComPtr<IPersistFile> file;
   if (FAILED(link->QueryInterface(IID_IPersistFile, file.PutVoid())) || !file) return false;
 

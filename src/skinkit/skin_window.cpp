@@ -291,8 +291,10 @@ void Window::Update(int control, const std::function<void(ControlState&)>& chang
   if (!OnUiThread()) return;
   SyncChildren();
   if (::IsRectEmpty(&touched)) return;
+  // Painted with the thread's next messages, as a change from another thread is: the program
+  // pauses with its messages flowing after what it shows, and a paint made here would only
+  // lengthen the step before the pause.
   ::InvalidateRect(face, &touched, FALSE);
-  ::UpdateWindow(face);
 }
 
 void Window::SyncChildren() {

@@ -47,6 +47,19 @@ TEST_F(DeleteByMaskTest, DeletesMatchingFilesWhateverTheirAttributes) {
   EXPECT_TRUE(FileExistsAt(scratch / "sub\\inner.exe"));
 }
 
+// Done in the pause before the deletions: nothing goes until they run.
+TEST_F(DeleteByMaskTest, PreparingDeletesNothing) {
+  ScratchFolder scratch("mask");
+  Make(scratch / "old.exe");
+  Make(scratch / "old.dll", FILE_ATTRIBUTE_READONLY);
+  PrepareMaskDeletion();
+  EXPECT_EQ(FolderNames(scratch.Path()), (std::vector<Text>{"old.dll", "old.exe"}));
+
+  Text folder = scratch.Path();
+  DeleteFilesByMask(folder, "*.exe");
+  EXPECT_EQ(FolderNames(scratch.Path()), (std::vector<Text>{"old.dll"}));
+}
+
 TEST_F(DeleteByMaskTest, FolderVariableGetsItsFinalBackslashOnce) {
   ScratchFolder scratch("mask");
   Text folder = scratch.Path();

@@ -61,6 +61,21 @@ TEST(Folders, MissingLevelsAreMadeAndTheVariableEndsInABackslash) {
   EXPECT_TRUE(FolderExistsAt(scratch / "a\\b\\c"));
 }
 
+// The folder maker held loaded from the pause before: folders are made while it is held and
+// after it has gone.
+TEST(Folders, MadeWhileTheMakerIsHeldAndAfter) {
+  ScratchFolder scratch("paths");
+  Text first = scratch / "held\\inner";
+  Text second = scratch / "after\\inner";
+  {
+    FolderMakerHeld maker;
+    EnsureDirectoryExists(first);
+  }
+  EnsureDirectoryExists(second);
+  EXPECT_TRUE(IsExistingDirectory(first));
+  EXPECT_TRUE(IsExistingDirectory(second));
+}
+
 TEST(Folders, AFileIsNoDirectory) {
   ScratchFolder scratch("paths");
   const Text file = scratch / "f.txt";

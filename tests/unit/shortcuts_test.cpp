@@ -283,6 +283,22 @@ TEST_F(StartMenuTest, MissingBrandFolderIsCreated) {
   ExpectBothShortcuts();
 }
 
+// Done in the pause before the shortcuts: it writes no shortcut and no folder, and the
+// shortcuts made after it come out as ever.
+TEST_F(StartMenuTest, PreparingWritesNothingAndTheShortcutsAfterItAreWhole) {
+  const Text desktopShortcut = OnDesktop("TovarozoPlenora工具.lnk");
+  PrepareShortcuts();
+  EXPECT_FALSE(FolderExistsAt(brand_));
+  EXPECT_FALSE(FileExistsAt(desktopShortcut));
+
+  CreateStartMenuShortcuts();
+  ExpectBothShortcuts();
+  CreateDesktopShortcut();
+  LinkContents desktop = ReadLink(desktopShortcut);
+  ASSERT_TRUE(desktop.loaded);
+  EXPECT_EQ(desktop.target, "C:\\x\\Shop\\inplnrtl.exe");
+}
+
 TEST_F(StartMenuTest, ExistingBrandFolderKeepsItsOtherContents) {
   ASSERT_TRUE(::CreateDirectoryA(brand_.c_str(), nullptr));
   ASSERT_TRUE(WriteWholeFile(brand_ + "\\readme.txt", Bytes{'k', 'e', 'e', 'p'}));

@@ -339,6 +339,7 @@ TEST_F(SetupWindowTest, ProgressStepsLookAsAWholeRepaintDrawsThem) {
   const std::vector<COLORREF> empty = Pixels(bar);
   for (int position = 1; position <= 100; ++position) {
     RtWriteProperty(SetupWindow, InstallProgress, kPropProgressPosition, position);
+    ::UpdateWindow(Face());  // the paint that the step's pause dispatches
     if (position != 37 && position != 100) continue;
     SCOPED_TRACE(position);
     const std::vector<COLORREF> stepped = Pixels(bar);

@@ -3,9 +3,20 @@
 #include "runtime/com.h"
 #include "runtime/path_text.h"
 
+namespace {
+
+bool CreateFileSystemObject(RtComObject& fileSystem) { return RtComCreate(fileSystem, "scripting.FileSystemObject") == 1; }
+
+}  // namespace
+
+void PrepareMaskDeletion() {
+  RtComObject fileSystem;
+  CreateFileSystemObject(fileSystem);
+}
+
 void DeleteFilesByMask(Text& folder, const Text& mask) {
   RtComObject fileSystem;
-  if (!RtComCreate(fileSystem, "scripting.FileSystemObject")) {
+  if (!CreateFileSystemObject(fileSystem)) {
     RtComClear(fileSystem);
     return;
   }

@@ -9,3 +9,7 @@
 // exists: when it cannot be made, nothing is deleted and the folder text stays as it was.
 // Failures are silent.
 void DeleteFilesByMask(Text& folder, const Text& mask);
+
+// Makes one deletion object and lets it go, deleting nothing: its library is loaded then, which
+// the deletions after it are spared. For the pause before the deletions.
+void PrepareMaskDeletion();

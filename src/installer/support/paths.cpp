@@ -14,14 +14,22 @@ bool IsExistingDirectory(const Text& path) {
   return ::PathIsDirectoryA(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
 }
 
+namespace {
+
+// dbghelp.dll is no library that Windows keeps one copy of for every program, so it is taken
+// from the system folder by its full path (imagehlp's function of that name may only pass the
+// call on to whatever dbghelp.dll the search finds).
+const wchar_t kFolderMakerLibrary[] = L"dbghelp.dll";
+
+}  // namespace
+
+FolderMakerHeld::FolderMakerHeld() : library_(kFolderMakerLibrary) {}
+
 void EnsureDirectoryExists(Text& path) {
   path = WithFinalBackslash(path);
-  // dbghelp.dll is no library that Windows keeps one copy of for every program, so it is taken
-  // from the system folder by its full path (imagehlp's function of that name may only pass the
-  // call on to whatever dbghelp.dll the search finds).
   using MakeSureDirectoryPathExistsFn = BOOL(WINAPI*)(PCSTR);
   static_assert(std::is_same<MakeSureDirectoryPathExistsFn, decltype(&::MakeSureDirectoryPathExists)>::value, "");
-  const SystemLibrary dbghelp(L"dbghelp.dll");
+  const SystemLibrary dbghelp(kFolderMakerLibrary);
   if (const auto make = dbghelp.Entry<MakeSureDirectoryPathExistsFn>("MakeSureDirectoryPathExists")) {
     make(path.c_str());
   }
