@@ -17,7 +17,7 @@ mkdir -p "$deps"
 . "$here/tools/x86-32.sh"
 
 packages=(wine wine64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev binutils
-          googletest xvfb xdotool x11-utils imagemagick fonts-wqy-zenhei fonts-wqy-microhei
+          googletest xvfb xdotool libxtst6 x11-utils imagemagick fonts-wqy-zenhei fonts-wqy-microhei
           locales cmake ninja-build python3 python3-pil dpkg-dev ca-certificates)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -49,11 +49,12 @@ def one_install(name, watch, menu_builder=True, exe=None):
         time.sleep(1.5)  # the probe's first samples: the window shown and idle
         s.pointer_to(*app.to_screen(*steps.INSTALL_BUTTON))
         time.sleep(0.2)
-        # The button acts when it is let go: the clock starts just before that.
+        # The button acts when it is let go: the clock starts as the release is sent, which
+        # goes out at once (starting xdotool for it would add its start-up to the figure).
         s.xdotool("mousedown", 1)
         time.sleep(0.2)
         clicked = time.monotonic()
-        s.xdotool("mouseup", 1)
+        s.release_button(1)
         deadline = clicked + 90
         while steps.button_face(app) != "try-now":
             if time.monotonic() > deadline or not app.running():

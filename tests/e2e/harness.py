@@ -292,6 +292,11 @@ class Session:
         if (at.get("X"), at.get("Y")) != (str(x), str(y)):
             self.xdotool("mousemove", "--sync", x, y)
 
+    def release_button(self, button=1):
+        """Lets go of a mouse button pressed before (xdotool mousedown) at once: the release
+        reaches the X server without a program started for it."""
+        self.display.screens.for_this_thread().release_button(button)
+
     def click_screen(self, x, y, button=1):
         self.pointer_to(x, y)
         time.sleep(0.05)

@@ -26,6 +26,7 @@ class _XImage(ctypes.Structure):
 
 
 _lib = None
+_xtest = None
 
 
 def _xlib():
@@ -41,8 +42,18 @@ def _xlib():
                                   ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        lib.XFlush.argtypes = [ctypes.c_void_p]
         _lib = lib
     return _lib
+
+
+def _xtest_lib():
+    global _xtest
+    if _xtest is None:
+        lib = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        lib.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        _xtest = lib
+    return _xtest
 
 
 class Screen:
@@ -76,6 +87,13 @@ class Screen:
             return width, height, bytes(rgb)
         finally:
             self._lib.XDestroyImage(image)
+
+    def release_button(self, button):
+        """Lets go of a mouse button through the XTEST extension on this connection. No program
+        is started for it, so a clock read just before is read when the release is sent."""
+        if not _xtest_lib().XTestFakeButtonEvent(self._display, button, 0, 0):
+            raise RuntimeError("the XTEST extension refused the button release")
+        self._lib.XFlush(self._display)
 
     def close(self):
         if self._display:
