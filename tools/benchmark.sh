@@ -9,8 +9,6 @@
 #     menu builder, which Wine's shell starts for every shortcut saved); its peak private memory
 #     above the same program idle with its window shown, beside the private memory that Wine
 #     keeps for the two threads the install starts (tests/bench/thread_memory.cpp).
-#     click to the finished window, less the pauses it makes on purpose; its peak private memory
-#     above the same program idle with its window shown.
 #   - The same install with a carried archive of about 200 MB (the build's own 17 files and 200 MiB
 #     of noise, made once by tools/make-large-carried-archive.py into the build's bench folder
 #     and carried by a setup.exe built in build/bench-large from the same preset's settings):
@@ -123,7 +121,8 @@ $(nproc) cores (load average $load at the start), the $preset build under
 $(wine --version 2>/dev/null || echo Wine). Extraction: the median of $runs runs (the carried archive:
 $((runs * 4))); install: the median of $install_runs timed runs and of $install_runs runs watched by
 the memory probe (whose walks slow the program, so the timed runs go unwatched), each in a
-fresh prefix, on a virtual display. With the large carried archive: the medians of $install_runs runs
+fresh prefix, on a virtual display. An install's clock starts as the pressed button is let go
+(through XTEST) and stops when the try-now button shows on the screen (looked at every 5 ms). With the large carried archive: the medians of $install_runs runs
 watched by the answer probe (the gap is the longest time between two answers to messages sent
 every 10 ms) and of $install_runs runs watched by the memory probe. Dragging a window holds its
 thread in the move until the button is released, so the extraction waits while the window is
