@@ -122,7 +122,8 @@ $(wine --version 2>/dev/null || echo Wine). Extraction: the median of $runs runs
 $((runs * 4))); install: the median of $install_runs timed runs and of $install_runs runs watched by
 the memory probe (whose walks slow the program, so the timed runs go unwatched), each in a
 fresh prefix, on a virtual display. An install's clock starts as the pressed button is let go
-(through XTEST) and stops when the try-now button shows on the screen (looked at every 5 ms). With the large carried archive: the medians of $install_runs runs
+(through XTEST) and stops when the try-now button shows on the screen (looked at every 5 ms).
+With the large carried archive: the medians of $install_runs runs
 watched by the answer probe (the gap is the longest time between two answers to messages sent
 every 10 ms) and of $install_runs runs watched by the memory probe. Dragging a window holds its
 thread in the move until the button is released, so the extraction waits while the window is
