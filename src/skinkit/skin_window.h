@@ -11,7 +11,8 @@
 //
 // Control state can be read and changed from any thread: a change takes effect at once under
 // the window's lock; the redraw (and, for the edit box, the update of the real control) is
-// carried out by the UI thread, which a worker thread only ever posts to, never sends to.
+// carried out by the UI thread with its next messages, which a worker thread only ever posts
+// to, never sends to.
 #pragma once
 
 #include <windows.h>
