@@ -136,7 +136,7 @@ the memory figure is that, measured on its own by \`thread_memory.exe\` and show
 the row below it.
 
 Wine's shell starts its menu builder, a process of its own, for every shortcut saved and waits
-for it to start (some 25 ms each; the install saves three), which Windows does not do; the
+for it to start (some 25 to 40 ms each; the install saves three), which Windows does not do; the
 tests' prefixes disable it, yet it is started and fails. The second install row is timed with
 it taken out of the prefix.
 

@@ -10,8 +10,8 @@ of the runs:
     install_memory above_idle_bytes=X peak_private_bytes=Y idle_private_bytes=Z runs=N
 
 Wine's shell starts its menu builder (winemenubuilder.exe, a process of its own) for every
-shortcut saved and waits for it to start, which Windows does not do: that costs some 25 ms a
-shortcut, and the install saves three. The tests' prefixes have it disabled, and yet it is
+shortcut saved and waits for it to start, which Windows does not do: that costs some 25 to 40
+ms a shortcut, and the install saves three. The tests' prefixes have it disabled, and yet it is
 started (and then fails); the second timed run takes it out of the prefix, as on Windows.
 
 Usage: install_bench.py --build BUILD_DIR --source SOURCE_DIR [--runs N]

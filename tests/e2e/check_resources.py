@@ -5,8 +5,8 @@ version block and the program icon.
     python3 check_resources.py path/to/setup.exe
 
 It reads the PE file's resource directory directly (tools/pe_image.py, standard
-library only), so it sees exactly what Explorer and the loader see. Every finding is printed; the exit
-code is 0 only when there is none.
+library only), so it sees exactly what Explorer and the loader see. Every finding is
+printed; the exit code is 0 only when there is none.
 """
 
 import os

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool CreateFileSystemObject(RtComObject& fileSystem) { return RtComCreate(fileSystem, "scripting.FileSystemObject") == 1; }
+bool CreateFileSystemObject(RtComObject& fileSystem) {
+  return RtComCreate(fileSystem, "scripting.FileSystemObject") == 1;
+}
 
 }  // namespace
 
