@@ -348,9 +348,17 @@ def start_install(session, setup_exe, folder):
     return app
 
 
+# The update's leftovers, which the finish deletes after the carried archive.
+UPDATE_LEFTOVERS = ("gengxin.zip", "gengxin.staging")
+LEFTOVERS_GRACE_S = 10
+
+
 def wait_finished(session, app, install_dir, timeout=90):
     """Waits for the update thread's finish as the user sees it: the try-now button in the
-    install button's place, the carried archive gone and the status label empty."""
+    install button's place, the carried archive gone and the status label empty (with an update
+    it is empty before the finish already). The finish deletes the update's leftovers after the
+    carried archive: they are given a moment to go, and whether they went is the caller's
+    check (assert_leftovers_gone)."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         if not app.running():
@@ -358,6 +366,10 @@ def wait_finished(session, app, install_dir, timeout=90):
         if (os.path.exists(os.path.join(install_dir, PACKAGE))
                 and not os.path.exists(os.path.join(install_dir, "piugins.zip"))
                 and install_steps.button_face(app) == "try-now" and status_extent(session, app) is None):
+            grace = time.time() + LEFTOVERS_GRACE_S
+            while (time.time() < grace
+                   and any(os.path.exists(os.path.join(install_dir, n)) for n in UPDATE_LEFTOVERS)):
+                time.sleep(0.1)
             return
         time.sleep(0.3)
     raise TimeoutError("no finished window within %ss" % timeout)
@@ -396,5 +408,5 @@ def folder_files(folder):
 
 
 def assert_leftovers_gone(install_dir):
-    for name in ("piugins.zip", "gengxin.zip", "gengxin.staging"):
+    for name in ("piugins.zip",) + UPDATE_LEFTOVERS:
         assert not os.path.exists(os.path.join(install_dir, name)), name + " is still there"
