@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = --prefix ]; then prefix=$2; shift 2; else prefix=${WINEPREFIX:?}; fi
 mkdir -p "$(dirname "$prefix")"
-( flock 9; "$here/make-wineprefix.sh" "$prefix" ) 9>"$prefix.lock"
+"$here/make-wineprefix.sh" "$prefix"  # returns at once when the prefix is ready
 export WINEPREFIX=$prefix
 . "$here/wine-env.sh"
 exec wine "$@"

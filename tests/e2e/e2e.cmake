@@ -6,7 +6,7 @@ add_executable(window_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/window_probe.cpp
 target_link_libraries(window_probe PRIVATE user32 shell32)
 # The memory a program holds, as Windows accounts for it, sampled from outside during a test.
 add_executable(memory_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/memory_probe.cpp)
-target_link_libraries(memory_probe PRIVATE shell32)
+target_link_libraries(memory_probe PRIVATE user32 shell32)
 
 # A library that leaves a marker when it is loaded, planted beside the setup under the names of
 # libraries the setup might load.
@@ -26,13 +26,36 @@ add_executable(foreign_imports ${CMAKE_SOURCE_DIR}/tests/e2e/probe/foreign_impor
 add_dependencies(foreign_imports delayed_import_library)
 target_link_libraries(foreign_imports PRIVATE ${CMAKE_BINARY_DIR}/libdelayed.a wininet)
 
+# One ctest test per test function (SETUP_E2E_CASE names it), so that the cases of one script run
+# side by side instead of one after another. The cases start before the unit tests, the longest
+# first (a fresh build tree has no timings of its own for ctest to order by), so that none of
+# them is left to run alone at the end.
+set(SETUP_E2E_LONG_CASES
+  install_spellings.every_spelling_of_a_protected_folder_and_links_to_one_get_the_invalid_folder_box
+  update_large.a_huge_streamed_update_costs_no_more_memory_than_an_ordinary_install
+  install_refusals.close_while_installing_is_held_until_the_finish
+  install_refusals.invalid_and_protected_folders_get_the_invalid_folder_box
+  window_commands.browse_fills_the_path_box_and_cancel_keeps_it
+  install.restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files
+  install.fresh_install_several_levels_deep_then_try_now)
 file(GLOB SETUP_E2E_TESTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/test_*.py)
 foreach(script ${SETUP_E2E_TESTS})
   get_filename_component(name ${script} NAME_WE)
-  add_test(NAME e2e_${name}
-           COMMAND python3 ${script} --build ${CMAKE_BINARY_DIR} --source ${CMAKE_SOURCE_DIR})
-  set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600 PROCESSORS 2
-    ENVIRONMENT "SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR};SETUP_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  string(REGEX REPLACE "^test_" "" short ${name})
+  file(STRINGS ${script} definitions REGEX "^def test_[A-Za-z0-9_]+\\(")
+  foreach(definition ${definitions})
+    string(REGEX REPLACE "^def (test_[A-Za-z0-9_]+)\\(.*" "\\1" case ${definition})
+    string(REGEX REPLACE "^test_" "" case_short ${case})
+    set(test e2e_${short}.${case_short})
+    add_test(NAME ${test}
+             COMMAND python3 ${script} --build ${CMAKE_BINARY_DIR} --source ${CMAKE_SOURCE_DIR})
+    set(cost 50)
+    if("${short}.${case_short}" IN_LIST SETUP_E2E_LONG_CASES)
+      set(cost 100)
+    endif()
+    set_tests_properties(${test} PROPERTIES TIMEOUT 900 PROCESSORS 2 COST ${cost}
+      ENVIRONMENT "SETUP_SOURCE_DIR=${CMAKE_SOURCE_DIR};SETUP_BINARY_DIR=${CMAKE_BINARY_DIR};SETUP_E2E_CASE=${case}")
+  endforeach()
 endforeach()
 
 # The resource checker reads setup.exe itself; it needs no display and no prefix.

@@ -1,8 +1,8 @@
 """Drives the real setup.exe under Wine, the way a person at the screen would.
 
 Each test gets a Session: its own Wine prefix (a copy of a pristine prepared prefix kept at
-<build>/e2e/prefix-template; a copy takes well under a second, a new wineboot about ten) and its
-own virtual display (Xvfb,
+<build>/e2e/prefix-template, sharing Wine's own libraries with it as hard links; a copy takes
+well under a second, a new wineboot ten to thirty) and its own virtual display (Xvfb,
 1280x1024, no window manager), so tests can run side by side without clicking into each
 other's windows.
 
@@ -17,6 +17,10 @@ other's windows.
         code = app.wait_exit(60)                       # 0, or -1 for a fatal error
         s.reg_query(r"HKCU\\Software\\...", "lujing")  # a value's data as text, or None
 
+What a case leaves in its folder, s.dir: Wine's output of every program it started
+(wine-N-NAME.log, Wine's errors included), and when it fails, a screenshot (failure.png) and
+failure.txt with each program's exit code; the failure's message names them.
+
 Paths: `s.drive_c` is the prefix's C: drive on the Linux side; `s.windows_path(p)` gives the
 Windows name of a Linux path inside the prefix.
 
@@ -28,12 +32,14 @@ Only the Python standard library is used; the tools are Wine, Xvfb, xdotool, xwi
 ImageMagick's /usr/bin/import.
 """
 
+import fcntl
 import os
 import re
 import shutil
 import subprocess
 import sys
 import time
+import traceback
 
 import screen
 
@@ -82,17 +88,77 @@ def wine_env(prefix):
 
 
 def ready_prefix(build=None):
-    """A pristine prepared prefix of the build tree, made once (under a lock) by
-    tools/make-wineprefix.sh and never run in: each session copies it. (The unit tests' own
+    """A pristine prepared prefix of the build tree, made once by tools/make-wineprefix.sh (which
+    makes it beside its place and renames it in whole, under an exclusive lock on PREFIX.lock)
+    and never run in: each session copies it, holding that lock shared. (The unit tests' own
     prefix, <build>/wineprefix, gathers their files and may be busy, so it is not copied.)"""
     build = build or build_dir()
     prefix = os.path.join(build, "e2e", "prefix-template")
-    os.makedirs(os.path.dirname(prefix), exist_ok=True)
     # The script returns at once when the prefix is there and was made with this Wine.
     script = os.path.join(source_dir(), "tools", "make-wineprefix.sh")
-    subprocess.run(["flock", prefix + ".lock", "bash", script, prefix], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=600)
+    made = subprocess.run(["bash", script, prefix], stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, timeout=600)
+    if made.returncode != 0:
+        raise RuntimeError("make-wineprefix.sh %s failed (%d): %s" % (
+            prefix, made.returncode, made.stdout.decode("utf-8", "replace")[-2000:]))
     return prefix
+
+
+def copy_ready_prefix(target, build=None):
+    """Copies the build tree's prepared prefix to `target` while no one can replace it, and
+    checks that no folder of the copy leads outside it."""
+    template = ready_prefix(build)
+    with open(template + ".lock", "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_SH)
+        if not os.path.exists(os.path.join(template, ".setup-ready")):
+            raise RuntimeError("the prepared prefix %s is not whole" % template)
+        copy_prefix(template, target)
+    leads_out = links_leading_out(os.path.join(target, "drive_c"), target)
+    if leads_out:
+        raise RuntimeError("links in the copied prefix lead out of it: %s" % leads_out)
+
+
+# Wine's own programs and libraries: the bulk of a prefix (about 1.3 GB in 1,800 files), read and
+# never written in place by Wine or the tests (a file there is only ever deleted or replaced by a
+# new one under its name), so each case's copy shares them with the prepared prefix as hard links
+# instead of writing 1.3 GB for every case. Everything else (the registry, win.ini, the user's
+# folders...) is copied.
+_SHARED_KINDS = (".dll", ".exe", ".drv", ".sys", ".ocx", ".acm", ".cpl", ".tlb", ".ax", ".nls",
+                 ".ttf", ".mui", ".ds", ".vxd", ".msstyles", ".com")
+
+
+def copy_prefix(template, target):
+    windows = os.path.join(template, "drive_c", "windows") + os.sep
+    for top, dirs, files in os.walk(template):
+        place = os.path.normpath(os.path.join(target, os.path.relpath(top, template)))
+        os.mkdir(place)
+        shutil.copystat(top, place)
+        for name in dirs + files:
+            path = os.path.join(top, name)
+            to = os.path.join(place, name)
+            if os.path.islink(path):
+                os.symlink(os.readlink(path), to)
+                if name in dirs:
+                    dirs.remove(name)  # never walk through a link
+            elif name in files:
+                if path.startswith(windows) and name.lower().endswith(_SHARED_KINDS):
+                    os.link(path, to)
+                else:
+                    shutil.copy2(path, to)
+
+
+def links_leading_out(folder, root):
+    """Every link below `folder` whose target lies outside `root`, as "link -> target"."""
+    root = os.path.realpath(root)
+    found = []
+    for top, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(top, name)
+            if os.path.islink(path):
+                target = os.path.realpath(path)
+                if target != root and not target.startswith(root + os.sep):
+                    found.append("%s -> %s" % (path, os.readlink(path)))
+    return found
 
 
 class Display:
@@ -143,7 +209,7 @@ class Session:
         self.prefix = os.path.join(self.dir, "prefix")
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(self.dir)
-        subprocess.run(["cp", "-a", ready_prefix(self.build), self.prefix], check=True)
+        copy_ready_prefix(self.prefix, self.build)
         self.display = Display()
         self.env = wine_env(self.prefix)
         self.env["DISPLAY"] = self.display.name
@@ -153,9 +219,31 @@ class Session:
     def __enter__(self):
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, tb):
+        if exc is not None:
+            self.keep_failure(exc)
         self.close()
         return False
+
+    def keep_failure(self, exc):
+        """What a failed case leaves for whoever reads it: a screenshot of the whole screen, and
+        per started program its exit code and Wine's output (kept in the case's folder whatever
+        the outcome), named in a note on the failure and in s.dir/failure.txt."""
+        lines = []
+        try:
+            lines.append("screenshot: " + self.screenshot("failure.png"))
+        except Exception as e:  # the display itself may be what failed
+            lines.append("no screenshot: %s" % e)
+        for app in self._apps:
+            code = app.exit_code()
+            lines.append("%s: %s; Wine's output: %s" % (
+                app.program, "still running" if code is None else "exit code %s" % code, app.log))
+        with open(os.path.join(self.dir, "failure.txt"), "w") as f:
+            f.write("%s: %s\n" % (type(exc).__name__, exc))
+            f.write("\n".join(lines) + "\n")
+        if hasattr(exc, "add_note"):
+            for line in lines:
+                exc.add_note(line)
 
     def close(self):
         for app in self._apps:
@@ -182,10 +270,15 @@ class Session:
                               timeout=timeout)
 
     def start(self, exe, *args, cwd=None):
-        """Starts a Windows program (a Linux path) under Wine; returns an App."""
-        proc = subprocess.Popen(["wine", exe] + list(args), env=self.env, cwd=cwd or self.dir,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        app = App(self, proc)
+        """Starts a Windows program (a Linux path) under Wine; returns an App. What Wine and the
+        program write (Wine's errors included) goes to s.dir/wine-N-NAME.log."""
+        log = os.path.join(self.dir, "wine-%d-%s.log" % (len(self._apps) + 1,
+                                                         os.path.basename(exe)))
+        env = dict(self.env, WINEDEBUG="-all,err+all")
+        with open(log, "wb") as out:
+            proc = subprocess.Popen(["wine", exe] + list(args), env=env, cwd=cwd or self.dir,
+                                    stdout=out, stderr=subprocess.STDOUT)
+        app = App(self, proc, os.path.basename(exe), log)
         self._apps.append(app)
         return app
 
@@ -354,10 +447,21 @@ class MemoryWatch:
 class App:
     """A started Windows program: its window, clicks in window coordinates, its exit code."""
 
-    def __init__(self, session, proc):
+    def __init__(self, session, proc, program, log):
         self.session = session
         self.proc = proc
+        self.program = program
+        self.log = log
         self.window = None
+
+    def log_tail(self, lines=15):
+        """The last lines of Wine's output of the program."""
+        try:
+            with open(self.log, "rb") as f:
+                text = f.read()[-8192:].decode("utf-8", "replace")
+        except OSError:
+            return ""
+        return "\n".join(text.splitlines()[-lines:])
 
     def wait_window(self, title=WINDOW_TITLE, timeout=30):
         """Waits until the program's window (by title) is shown and remembers it for the
@@ -365,8 +469,8 @@ class App:
         deadline = time.time() + timeout
         while time.time() < deadline:
             if self.proc.poll() is not None:
-                raise RuntimeError("the program ended (code %s) before showing %r"
-                                   % (self.exit_code(), title))
+                raise RuntimeError("the program ended (code %s) before showing %r; Wine's "
+                                   "output:\n%s" % (self.exit_code(), title, self.log_tail()))
             found = self.session.find_windows(title, visible=True)
             if found:
                 self.window = found[0]
@@ -444,13 +548,19 @@ class App:
 
 def run_tests(tests):
     """Runs test functions in order, prints one line each, exits 1 when any failed.
-    Each test takes no arguments and fails by raising (assert). SETUP_E2E_ONLY=text runs only
-    the tests whose names hold that text."""
+    Each test takes no arguments and fails by raising (assert). SETUP_E2E_CASE=name runs only
+    the test of that exact name (as ctest does, one case per test; a name that matches none
+    fails); SETUP_E2E_ONLY=text runs only the tests whose names hold that text."""
     failed = 0
+    ran = 0
+    case = os.environ.get("SETUP_E2E_CASE")
     only = os.environ.get("SETUP_E2E_ONLY")
     for test in tests:
+        if case and test.__name__ != case:
+            continue
         if only and only not in test.__name__:
             continue
+        ran += 1
         start = time.time()
         try:
             test()
@@ -459,4 +569,13 @@ def run_tests(tests):
             failed += 1
             print("FAIL %s (%.1fs): %s: %s" % (test.__name__, time.time() - start,
                                                type(e).__name__, e), flush=True)
+            where = traceback.extract_tb(e.__traceback__)
+            if where:
+                print("    at %s:%d" % (os.path.basename(where[-1].filename), where[-1].lineno),
+                      flush=True)
+            for note in getattr(e, "__notes__", []):
+                print("    " + note, flush=True)
+    if case and not ran:
+        print("FAIL: no test named %s in this script" % case, flush=True)
+        sys.exit(1)
     sys.exit(1 if failed else 0)

@@ -74,12 +74,17 @@ TEST(DelayWithMessagePump, DispatchesMessagesWithoutEndingEarly) {
   constexpr UINT kSent = WM_APP + 2;
   HWND hwnd = window.Handle();
 
+  // Each message is timed from the moment it was armed or sent, not from the pause's start: on a
+  // busy machine the start can come well after the timer was set.
+  Clock::time_point armed = Clock::now();
   SetTimer(hwnd, 7, 200, nullptr);
   // A second thread posts one message and sends another (a send waits for this thread to
   // take it, which only a pause that dispatches does).
   LRESULT sendResult = 0;
-  std::thread other([hwnd, &sendResult] {
+  Clock::time_point posted{};
+  std::thread other([hwnd, &sendResult, &posted] {
     Sleep(300);
+    posted = Clock::now();
     PostMessageA(hwnd, kPosted, 1, 0);
     Sleep(100);
     DWORD_PTR result = 0;
@@ -97,18 +102,19 @@ TEST(DelayWithMessagePump, DispatchesMessagesWithoutEndingEarly) {
   EXPECT_LT(elapsed, 1300.0);
   EXPECT_NE(sendResult, 0) << "the sent message was not taken during the pause";
 
+  // Each message is dispatched while the pause lasts, not held until its end.
   bool sawTimer = false, sawPosted = false, sawSent = false;
   for (const MessageWindow::Seen& seen : window.SeenMessages()) {
-    double at = std::chrono::duration<double, std::milli>(seen.at - start).count();
     if (seen.message == WM_TIMER && !sawTimer) {
       sawTimer = true;
-      EXPECT_GE(at, 150.0);
-      EXPECT_LT(at, 600.0);
+      const double sinceArmed = std::chrono::duration<double, std::milli>(seen.at - armed).count();
+      EXPECT_GE(sinceArmed, 150.0);
+      EXPECT_LT(seen.at, end);
     }
     if (seen.message == kPosted) {
       sawPosted = true;
-      EXPECT_GE(at, 250.0);
-      EXPECT_LT(at, 800.0);
+      EXPECT_TRUE(seen.at >= posted);
+      EXPECT_LT(seen.at, end);
     }
     if (seen.message == kSent) {
       sawSent = true;

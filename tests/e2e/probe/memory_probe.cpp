@@ -2,7 +2,10 @@
 // 50 ms it walks the program's address space and notes the bytes the program holds (reserved or
 // committed: what a 32-bit program's 2 GiB must hold) and the private bytes committed (its heap,
 // stacks and private mappings). It waits up to SECONDS for the program to start, and stops when
-// it ends, when SECONDS have passed, or when the file STOP_FILE appears. One line of pairs:
+// it ends, when SECONDS have passed, or when the file STOP_FILE appears. Sampling starts once the
+// program shows a window: under Wine the target process answers each query of its memory
+// itself, and a walk every 50 ms through its start-up slowed that start-up a great deal on a
+// busy machine. One line of pairs:
 //   found=1 samples=N peak_address_space=BYTES peak_private=BYTES first_private=BYTES
 //   first_address_space=BYTES peak_address_space_all=BYTES
 // Wine shows the memory that its own Unix side maps (system libraries, fonts, locale data) as
@@ -35,6 +38,28 @@ DWORD FindProcess(const wchar_t* name) {
   }
   ::CloseHandle(snapshot);
   return pid;
+}
+
+struct WindowSearch {
+  DWORD pid;
+  bool found;
+};
+
+BOOL CALLBACK NoteVisibleWindow(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<WindowSearch*>(param);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner == search->pid && ::IsWindowVisible(window)) {
+    search->found = true;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool ShowsAWindow(DWORD pid) {
+  WindowSearch search{pid, false};
+  ::EnumWindows(NoteVisibleWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 struct Sample {
@@ -93,6 +118,10 @@ int main() {
   if (!process) {
     std::printf("found=0\n");
     return 1;
+  }
+
+  while (!ShowsAWindow(pid) && timeLeft() && !stopAsked() && ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    ::Sleep(50);
   }
 
   Sample peak, first, now;
