@@ -38,6 +38,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 import traceback
 
@@ -162,14 +163,15 @@ def links_leading_out(folder, root):
 
 
 class Display:
-    """A private Xvfb display, 1280x1024x24; `name` is ":N"."""
+    """A private Xvfb display, 1280x1024x24; `name` is ":N". What Xvfb says goes to `log`."""
 
-    def __init__(self):
+    def __init__(self, log=os.devnull):
         read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(log, "ab") as out:
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                 "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp"],
+                pass_fds=(write_fd,), stdout=out, stderr=subprocess.STDOUT)
         os.close(write_fd)
         number = b""
         deadline = time.time() + 20
@@ -207,14 +209,28 @@ class Session:
         self.build = os.path.abspath(build or build_dir())
         self.dir = os.path.join(self.build, "e2e", name)
         self.prefix = os.path.join(self.dir, "prefix")
+        if os.path.isdir(self.prefix):
+            # A case that was killed left its prefix and maybe its Wine server. Wine finds a
+            # prefix's server by the folder's inode number, which a new folder may get again.
+            subprocess.run(["wineserver", "-k"], env=wine_env(self.prefix),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(self.dir)
         copy_ready_prefix(self.prefix, self.build)
-        self.display = Display()
+        self.display = Display(os.path.join(self.dir, "xvfb.log"))
         self.env = wine_env(self.prefix)
         self.env["DISPLAY"] = self.display.name
         self.drive_c = os.path.join(self.prefix, "drive_c")
         self._apps = []
+        # One Wine server and one set of Wine's own processes (services, devices) for the whole
+        # session, as on a Windows machine, booted here with no output of the test's attached.
+        # Debian's wineserver ends as soon as its last program does, so each program would
+        # otherwise boot them anew, seconds each on a busy machine, and could start while the
+        # former ones are still going down.
+        subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=60, check=True)
+        subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
 
     def __enter__(self):
         return self
@@ -229,7 +245,8 @@ class Session:
         """What a failed case leaves for whoever reads it: a screenshot of the whole screen, and
         per started program its exit code and Wine's output (kept in the case's folder whatever
         the outcome), named in a note on the failure and in s.dir/failure.txt."""
-        lines = []
+        lines = ["display %s (Xvfb's output: %s)" % (self.display.name,
+                                                     os.path.join(self.dir, "xvfb.log"))]
         try:
             lines.append("screenshot: " + self.screenshot("failure.png"))
         except Exception as e:  # the display itself may be what failed
@@ -265,9 +282,15 @@ class Session:
         return "Z:" + p.replace("/", "\\")
 
     def wine(self, *args, timeout=60):
-        """Runs `wine args...` in the prefix and waits; returns CompletedProcess (bytes)."""
-        return subprocess.run(["wine"] + list(args), env=self.env, capture_output=True,
-                              timeout=timeout)
+        """Runs `wine args...` in the prefix and waits; returns CompletedProcess (bytes).
+        The output goes through files, not pipes: a Wine process that the program starts and
+        that outlives it (the desktop, a service) would hold a pipe open for the session."""
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            done = subprocess.run(["wine"] + list(args), env=self.env, stdout=out, stderr=err,
+                                  timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
     def start(self, exe, *args, cwd=None):
         """Starts a Windows program (a Linux path) under Wine; returns an App. What Wine and the
@@ -432,15 +455,19 @@ class MemoryWatch:
         self.stop_file = os.path.join(session.dir, "memory-probe.stop")
         if os.path.exists(self.stop_file):
             os.remove(self.stop_file)
+        self.out = os.path.join(session.dir, "memory-probe.out")
         probe = os.path.join(session.build, "memory_probe.exe")
-        self.proc = subprocess.Popen(
-            ["wine", probe, program, str(seconds), session.windows_path(self.stop_file)],
-            env=session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        with open(self.out, "wb") as out:
+            self.proc = subprocess.Popen(
+                ["wine", probe, program, str(seconds), session.windows_path(self.stop_file)],
+                env=session.env, stdout=out, stderr=subprocess.DEVNULL)
 
     def stop(self, timeout=60):
         with open(self.stop_file, "w"):
             pass
-        out, _ = self.proc.communicate(timeout=timeout)
+        self.proc.wait(timeout)
+        with open(self.out, "rb") as f:
+            out = f.read()
         return {k: int(v) for k, v in re.findall(r"(\w+)=(\d+)", out.decode("ascii", "replace"))}
 
 

@@ -37,8 +37,9 @@ def watched_texts(watch, names):
 def expect_address_space_well_inside_2gib(s, memory):
     """A 32-bit program has 2 GiB of address space; the install, archive and all, must leave
     most of it free. A 64-bit build has no such limit: its figure is only shown."""
-    # A few samples suffice to see the install; a busy machine takes fewer than an idle one.
-    assert memory.get("found") == 1 and memory.get("samples", 0) >= 5, memory
+    # The window idle and the install: a busy machine takes fewer samples than an idle one, as
+    # each walks the whole address space of the program, which answers it itself.
+    assert memory.get("found") == 1 and memory.get("samples", 0) >= 2, memory
     used = memory["peak_address_space"]
     print("address space held at most %.1f MiB (%.1f MiB at the start, %.1f MiB with what Wine's"
           " own side maps), private memory at most %.1f MiB (%d samples)"

@@ -67,7 +67,9 @@ def install_watching_memory(name, service_args, big_update=False):
             package = os.path.join(install_dir, PACKAGE)
             installed = (os.path.getsize(package), file_md5(package))
             assert steps.close_window(app) == 0
-    assert peaks.get("found") == 1 and peaks.get("samples", 0) > 20, peaks
+    # The window idle and the install: a busy machine takes fewer samples than an idle one, as
+    # each walks the whole address space of the program, which answers it itself.
+    assert peaks.get("found") == 1 and peaks.get("samples", 0) >= 2, peaks
     print("%s: private memory at most %.1f MiB (%.1f MiB with the window idle), address space"
           " held at most %.1f MiB, %d samples" % (name, peaks["peak_private"] / 2**20,
                                                   peaks["first_private"] / 2**20,

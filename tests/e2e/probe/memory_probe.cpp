@@ -1,11 +1,11 @@
-// Watches the memory of a running program as Windows accounts for it, from outside: every
-// 50 ms it walks the program's address space and notes the bytes the program holds (reserved or
-// committed: what a 32-bit program's 2 GiB must hold) and the private bytes committed (its heap,
-// stacks and private mappings). It waits up to SECONDS for the program to start, and stops when
-// it ends, when SECONDS have passed, or when the file STOP_FILE appears. Sampling starts once the
-// program shows a window: under Wine the target process answers each query of its memory
-// itself, and a walk every 50 ms through its start-up slowed that start-up a great deal on a
-// busy machine. One line of pairs:
+// Watches the memory of a running program as Windows accounts for it, from outside: it walks
+// the program's address space and notes the bytes the program holds (reserved or committed: what
+// a 32-bit program's 2 GiB must hold) and the private bytes committed (its heap, stacks and
+// private mappings), every 50 ms or, when a walk takes longer, after a rest as long as the walk.
+// It waits up to SECONDS for the program to start, and stops when it ends, when SECONDS have
+// passed, or when the file STOP_FILE appears. Sampling starts once the program shows a window:
+// under Wine the target process answers each query of its memory itself, and walks back to back
+// through its start-up slowed that start-up a great deal on a busy machine. One line of pairs:
 //   found=1 samples=N peak_address_space=BYTES peak_private=BYTES first_private=BYTES
 //   first_address_space=BYTES peak_address_space_all=BYTES
 // Wine shows the memory that its own Unix side maps (system libraries, fonts, locale data) as
@@ -128,6 +128,7 @@ int main() {
   int samples = 0;
   while (timeLeft() && !stopAsked()) {
     if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) break;
+    const DWORD walkStart = ::GetTickCount();
     if (Measure(process, now)) {
       if (samples == 0) first = now;
       ++samples;
@@ -135,7 +136,10 @@ int main() {
       if (now.addressSpaceAll > peak.addressSpaceAll) peak.addressSpaceAll = now.addressSpaceAll;
       if (now.privateCommitted > peak.privateCommitted) peak.privateCommitted = now.privateCommitted;
     }
-    ::Sleep(50);
+    // At least as long a rest as the walk took: on a busy machine a walk takes seconds, all of
+    // them the program's own time, and walks back to back would slow what they measure.
+    const DWORD walked = ::GetTickCount() - walkStart;
+    ::Sleep(walked > 50 ? walked : 50);
   }
   ::CloseHandle(process);
   std::printf(
