@@ -221,6 +221,7 @@ def test_shortcut_boxes_cleared_in_the_last_pause_make_no_shortcut():
         # did not see it.
         shortcuts = extent_name("shortcuts")
         deadline = time.time() + 90
+        unseen = time.time()
         while True:
             looked = time.time()
             if status_name(status_extent(s, app)) == shortcuts:
