@@ -21,6 +21,9 @@ BUTTON_FACE = (250, 287)     # a spot of the install / try-now button's face, aw
 DESKTOP_BOX = (158, 432)
 START_MENU_BOX = (258, 432)
 CLOSE_BUTTON = (580, 27)
+# Window-relative boxes of controls: left, top, width, height.
+INSTALL_BUTTON_BOX = (239, 268, 146, 38)
+PROGRESS_BAR = (10, 332, 595, 4)
 
 UNINSTALL_KEY = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\devuvevore"
 MESSAGE_BOX_TITLE = "信息："
@@ -130,6 +133,31 @@ def button_face(app):
     if r > 200 and b < 140:
         return "install"      # orange
     return "other"            # the grey of the disabled install button, or a box in front
+
+
+def bar_filled(rgb):
+    """How many columns of the progress bar its picture fills, from a grab of PROGRESS_BAR: the
+    picture is light (full red from end to end), the background under it dark."""
+    width = PROGRESS_BAR[2]
+    row = rgb[3 * width:6 * width]  # the bar's second row
+    return sum(1 for x in range(width) if row[3 * x] > 128)
+
+
+def share_unlike(one, other):
+    """The share of the pixels of two grabs of one box that clearly differ."""
+    unlike = sum(1 for i in range(0, len(one), 3)
+                 if sum(abs(one[i + c] - other[i + c]) for c in range(3)) > 60)
+    return unlike / (len(one) // 3)
+
+
+def quick_clicks(app, *points):
+    """A function that clicks the controls at these layout points one after another in one
+    xdotool run, for a moment that leaves no time to spare: the window's place is looked up
+    now, not when it clicks."""
+    args = []
+    for point in points:
+        args += ["mousemove"] + list(app.to_screen(*point)) + ["click", 1]
+    return lambda: app.session.xdotool(*args)
 
 
 def wait_finished(app, timeout=90):

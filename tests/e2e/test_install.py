@@ -4,13 +4,15 @@ the process's exit code, and the status texts the window shows on the way. The u
 is unreachable (the build's default host), so every install finishes without an update."""
 
 import os
+import shutil
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
-from update_support import StatusWatch, carried_files, extent_name, misreadings  # noqa: E402
+from update_support import (  # noqa: E402
+    StatusWatch, carried_files, extent_name, grab, misreadings, status_extent, status_name)
 
 # The status texts of an install into a folder that does not exist yet, in order; into an
 # existing folder the first one is left out.
@@ -32,6 +34,46 @@ def watched_texts(watch, names):
     assert not problems, "%s: %s" % (seen, problems)
     assert watch.ends_empty(), watch.samples[-3:]
     return inks
+
+
+def bar_fills(watch):
+    """(sample's time, its grabs' end, the bar's filled columns) of every sample."""
+    return [(at, done, steps.bar_filled(grabbed["bar"]))
+            for (at, _, _), (done, grabbed) in zip(watch.samples, watch.grabs)]
+
+
+def expect_two_second_bar(watch, release_ink):
+    """The bar fills step by step, and two seconds after its first step the release text shows,
+    with the whole bar drawn; it stays full to the end. Timed from the last sample that saw the
+    bar empty to the end of the first that saw the text, the two seconds can only look longer
+    (by up to a sample's time at each end, which a busy machine stretches), never shorter."""
+    fills = bar_fills(watch)
+    assert fills and fills[0][2] == 0, fills[:3]
+    width = steps.PROGRESS_BAR[2]
+    first = next(i for i, (_, _, filled) in enumerate(fills) if filled > 0)
+    released = next(i for i, (_, _, ink) in enumerate(watch.samples) if ink == release_ink)
+    took = fills[released][1] - fills[first - 1][0]
+    seen = [(round(at, 2), filled) for at, _, filled in fills[first - 1:released + 1]]
+    print("the release text %.2fs after the bar's first step, seen through a sample every %.2fs"
+          % (took, watch.interval() or 0))
+    assert 1.9 <= took <= 3.5, "the release text %.2fs after the bar's first step: %s" % (took, seen)
+    filling = [filled for _, _, filled in fills[first:released]]
+    assert filling == sorted(filling), seen
+    assert len(set(filling) - {width}) >= 2, "not filled step by step: %s" % seen
+    after = set(filled for _, _, filled in fills[released:])
+    assert after == {width}, "not the full bar (%d columns) from the release text on: %s" % (width, sorted(after))
+
+
+def expect_busy_button(watch, normal, inks):
+    """While the install runs (the bar has moved and the label shows one of the texts `inks`) the
+    install button shows its in-progress look, which differs from its normal look almost all
+    over; its mouse-over look differs from the normal one only at the edges."""
+    busy = [(at, steps.share_unlike(grabbed["button"], normal))
+            for (at, _, ink), (_, grabbed), (_, _, filled) in zip(watch.samples, watch.grabs, bar_fills(watch))
+            if filled > 0 and ink in inks]
+    assert len(busy) >= 3, busy
+    looks_normal = [(round(at, 2), round(share, 2)) for at, share in busy if share < 0.5]
+    assert not looks_normal, "the install button looks as before the click at %s" % looks_normal
 
 
 def expect_address_space_well_inside_2gib(s, memory):
@@ -63,13 +105,18 @@ def test_fresh_install_several_levels_deep_then_try_now():
         assert steps.path_box_text(s) == "C:\\users\\%s\\AppData\\Roaming\\\\tvplnrtl\\" % user, \
             steps.path_box_text(s)
         memory = s.watch_memory()
-        watch = StatusWatch(s, app)
-        steps.install(app, "C:\\Tools\\Deep\\Er\\Shop")
+        watch = StatusWatch(s, app, {"bar": steps.PROGRESS_BAR, "button": steps.INSTALL_BUTTON_BOX})
+        steps.set_path(app, "C:\\Tools\\Deep\\Er\\Shop")
+        normal = grab(s, app, steps.INSTALL_BUTTON_BOX)[2]  # the pointer is on the path box
+        steps.press(app, steps.INSTALL_BUTTON)
+        steps.wait_finished(app)
         app.screenshot("finished.png")
         # The first three texts have the same extent; their ink tells them apart.
         inks = watched_texts(watch, FRESH_TEXTS)
         expect_address_space_well_inside_2gib(s, memory.stop())
         assert len(set(inks[:3])) == 3, inks
+        expect_two_second_bar(watch, inks[2])
+        expect_busy_button(watch, normal, inks[1:4])
         assert steps.path_box_text(s) == "C:\\Tools\\Deep\\Er\\Shop"  # the box keeps the text as typed
 
         # The cleaning gave the folder text its final "\", and every joined name holds two.
@@ -122,8 +169,12 @@ def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files(
         for name in ("keep.txt", "keep.exe.txt", os.path.join("sub", "inner.exe")):
             steps.write_file(os.path.join(here, name), b"mine")
 
-        # The installed main program runs; the next start of the setup ends it.
-        tool = s.start(os.path.join(here, "plnrmain.exe"))
+        # The installed main program runs, from a copy whose file name is spelt in other letter
+        # cases; the next start of the setup ends it all the same.
+        running = os.path.join(steps.linux_path(s, "C:\\Running"), "PlnrMain.exe")
+        os.makedirs(os.path.dirname(running))
+        shutil.copy(os.path.join(here, "plnrmain.exe"), running)
+        tool = s.start(running)
         deadline = time.time() + 20
         while time.time() < deadline and not steps.log_lines(s, "tovaro-sample-main.log"):
             time.sleep(0.2)
@@ -131,7 +182,10 @@ def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files(
         assert tool.running()
 
         app = steps.start(s)
-        assert tool.wait_exit(20) == 0
+        try:
+            assert tool.wait_exit(20) == 0
+        except TimeoutError:
+            raise AssertionError("the tool running as PlnrMain.exe was not ended")
         assert steps.path_box_text(s) == folder  # the remembered folder, final backslash included
 
         # The path box holds the remembered folder: pressing install without typing installs
@@ -156,16 +210,31 @@ def test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files(
         assert steps.close_window(app) == 0
 
 
-def test_shortcut_boxes_cleared_during_the_pauses_make_no_shortcut():
+def test_shortcut_boxes_cleared_in_the_last_pause_make_no_shortcut():
     with steps.session("install_no_shortcuts") as s:
         app = steps.start(s)
         steps.set_path(app, "C:\\NoLinks")
+        clear_both = steps.quick_clicks(app, steps.DESKTOP_BOX, steps.START_MENU_BOX)
         steps.press(app, steps.INSTALL_BUTTON)
-        # Still inside the first pause: the boxes count as they stand after the last one.
-        steps.press(app, steps.DESKTOP_BOX)
-        steps.press(app, steps.START_MENU_BOX)
+        # The boxes count as they stand when the shortcut step begins, a second after its text
+        # shows: cleared in that second, they make no shortcut. The label is watched closely here
+        # (the second is short on a busy machine), and the text came after the last look that
+        # did not see it.
+        shortcuts = extent_name("shortcuts")
+        deadline = time.time() + 90
+        unseen = time.time()
+        while True:
+            looked = time.time()
+            if status_name(status_extent(s, app)) == shortcuts:
+                break
+            unseen = looked
+            assert looked < deadline and app.running(), "no shortcut text"
+            time.sleep(0.01)
+        clear_both()
+        cleared = time.time() - unseen
         steps.wait_finished(app)
-        assert steps.shortcut_files(s) == [], steps.shortcut_files(s)
+        assert steps.shortcut_files(s) == [], "%s, with both boxes cleared at most %.2fs after the " \
+            "shortcut text showed" % (steps.shortcut_files(s), cleared)
         assert not os.path.exists(steps.start_menu_brand(s))
         steps.expect_tool_files(s, "C:\\NoLinks\\")
         steps.expect_uninstall_entry(s, "C:\\NoLinks\\")
@@ -248,7 +317,7 @@ if __name__ == "__main__":
     harness.run_tests([
         test_fresh_install_several_levels_deep_then_try_now,
         test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files,
-        test_shortcut_boxes_cleared_during_the_pauses_make_no_shortcut,
+        test_shortcut_boxes_cleared_in_the_last_pause_make_no_shortcut,
         test_marker_in_the_setup_name_writes_the_hidden_flag_file,
         test_file_links_in_the_folder_are_replaced_and_their_targets_kept,
         test_flag_file_link_is_replaced_and_its_target_kept,

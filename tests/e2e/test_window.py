@@ -6,6 +6,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import install_steps as steps  # noqa: E402
 
 WIDTH, HEIGHT = 615, 475
 MINIMISE = (505 + 25, 10 + 17)  # the centres of the frame's 50x35 buttons
@@ -19,9 +20,17 @@ def started(session):
     return app
 
 
-def test_window_is_centred_and_closes_with_code_0():
-    with harness.Session("window_close") as s:
-        app = started(s)
+def test_window_is_centred_and_closes_with_code_0_deleting_nothing():
+    with steps.session("window_close") as s:
+        # A close before any install deletes nothing: not the carried archive's name at the
+        # root of the setup's drive, in its own (and current) folder or in the default folder
+        # that the path box offers (its text is the install tests' to check).
+        offered = os.path.join(steps.user_folder(s), "AppData", "Roaming", "tvplnrtl")
+        kept = [os.path.join(folder, "piugins.zip")
+                for folder in (s.drive_c, steps.linux_path(s, "C:\\dl"), offered)]
+        for path in kept:
+            steps.write_file(path, b"not the setup's")
+        app = steps.start(s)
         left, top, width, height = app.geometry()
         assert (width, height) == (WIDTH, HEIGHT), (width, height)
         assert (left, top) == ((harness.SCREEN_WIDTH - WIDTH) // 2, (harness.SCREEN_HEIGHT - HEIGHT) // 2), \
@@ -38,6 +47,8 @@ def test_window_is_centred_and_closes_with_code_0():
 
         app.click(*CLOSE)
         assert app.wait_exit(20) == 0
+        for path in kept:
+            assert os.path.exists(path), path + " was deleted"
 
 
 def test_press_on_close_released_elsewhere_keeps_the_window():
@@ -87,7 +98,7 @@ def test_minimise_makes_the_window_iconic_and_keeps_the_program():
 
 if __name__ == "__main__":
     harness.run_tests([
-        test_window_is_centred_and_closes_with_code_0,
+        test_window_is_centred_and_closes_with_code_0_deleting_nothing,
         test_press_on_close_released_elsewhere_keeps_the_window,
         test_path_box_is_a_real_edit_control,
         test_minimise_makes_the_window_iconic_and_keeps_the_program,

@@ -267,11 +267,20 @@ def misreadings(inks, names):
 
 class StatusWatch:
     """Samples the status label on a thread of its own until stopped. `texts()` gives the
-    distinct texts shown, in order, as (name by extent, Ink); `stages()` their names."""
+    distinct texts shown, in order, as (name by extent, Ink); `stages()` their names.
 
-    def __init__(self, session, app):
+    `boxes` ({name: window-relative (left, top, width, height)}) are grabbed with each sample
+    too, right after the label, so that what they show is timed on the label's clock:
+    `grabs[i]` holds (seconds when the grabs of `samples[i]` were done, {name: rgb bytes, row
+    by row}). A sample's own time is read before its grabs and the grabs' end after them: what
+    a sample shows was drawn by its grabs' end, and what it does not show was not yet drawn at
+    its own time."""
+
+    def __init__(self, session, app, boxes=None):
         self.samples = []   # (seconds since the start, name by extent, Ink)
+        self.grabs = []
         self.error = None
+        self._boxes = dict(boxes or {})
         self._start = time.time()
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._run, args=(session, app), daemon=True)
@@ -279,15 +288,23 @@ class StatusWatch:
 
     def _run(self, session, app):
         while not self._stop.is_set():
+            at = self.clock()
             try:
                 ink = status_ink(session, app)
+                grabbed = {name: grab(session, app, box)[2] for name, box in self._boxes.items()}
+                done = self.clock()
             except Exception as e:  # the window went away: nothing left to watch
                 self.error = e
                 return
             if self.samples and self.samples[-1][2] == ink:
                 ink = self.samples[-1][2]  # one object for a text however long it stays
-            self.samples.append((time.time() - self._start, status_name(ink.extent), ink))
+            self.grabs.append((done, grabbed))
+            self.samples.append((at, status_name(ink.extent), ink))
             time.sleep(0.05)
+
+    def clock(self):
+        """Seconds since the watch started, the samples' clock."""
+        return time.time() - self._start
 
     def stop(self):
         self._stop.set()
