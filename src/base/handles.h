@@ -105,6 +105,26 @@ using UniqueWindow = UniqueResource<WindowTraits>;
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
 
+// A window's device context from GetDC (null: the screen's), released to the same window. An
+// object selected into it for a scope (ScopedSelect) must be declared after it, so that the
+// former object is back before the context goes.
+class UniqueWindowDc {
+ public:
+  explicit UniqueWindowDc(HWND window) : window_(window), dc_(::GetDC(window)) {}
+  ~UniqueWindowDc() {
+    if (dc_) ::ReleaseDC(window_, dc_);
+  }
+  UniqueWindowDc(const UniqueWindowDc&) = delete;
+  UniqueWindowDc& operator=(const UniqueWindowDc&) = delete;
+
+  HDC Get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
 // Selects a GDI object into a DC for a scope and puts the former one back.
 class ScopedSelect {
  public:

@@ -324,11 +324,10 @@ void Window::PlaceChild(Control& control, const ControlState& state) {
   // One text line, centred in the control's height.
   int line = state.height;
   {
-    HDC dc = ::GetDC(child);
-    ScopedSelect select(dc, control.font);
+    UniqueWindowDc dc(child);
+    ScopedSelect select(dc.Get(), control.font);
     TEXTMETRICW metrics{};
-    if (::GetTextMetricsW(dc, &metrics)) line = std::min<int>(state.height, metrics.tmHeight + 2);
-    ::ReleaseDC(child, dc);
+    if (::GetTextMetricsW(dc.Get(), &metrics)) line = std::min<int>(state.height, metrics.tmHeight + 2);
   }
   ::SetWindowPos(child, nullptr, state.left, state.top + (state.height - line) / 2, state.width, line,
                  SWP_NOZORDER | SWP_NOACTIVATE);
