@@ -41,7 +41,7 @@ class UninstallEntryTest : public ::testing::Test {
   // Runs the registry thread as the installation starts it and waits as the update thread's
   // finish does.
   static void RunRegistryThread() {
-    ASSERT_EQ(ThreadStart(RegistryThreadProc, nullptr, &g_registryThread), 1);
+    StartRegistryThread();
     ASSERT_NE(g_registryThread, nullptr);
     WaitForRegistryThread(10000);
     EXPECT_EQ(::WaitForSingleObject(g_registryThread, 0), WAIT_OBJECT_0);
@@ -67,6 +67,23 @@ TEST_F(UninstallEntryTest, SevenValuesStoredExactlyAsJoined) {
   ExpectText("Publisher", "杭州Vexmor网络科技有限公司");
   ExpectText("lujing", "C:\\x\\Shop\\");
   EXPECT_EQ(Text(HOME_PAGE_URL).back(), '/');
+}
+
+// The thread writes the folder it was handed, whatever the global holds by then: the exit
+// routine releases the global while the thread may still run.
+TEST_F(UninstallEntryTest, ThreadWritesItsOwnCopyOfTheFolder) {
+  g_installDir = "C:\\x\\Shop\\";
+  StartRegistryThread();
+  ASSERT_NE(g_registryThread, nullptr);
+  Text().swap(g_installDir);
+  WaitForRegistryThread(10000);
+  ASSERT_EQ(::WaitForSingleObject(g_registryThread, 0), WAIT_OBJECT_0);
+  ExpectText("lujing", "C:\\x\\Shop\\");
+
+  g_installDir = "E:\\Elsewhere\\";
+  EXPECT_EQ(RegistryThreadProc(new Text("D:\\Handed\\")), 0u);
+  ExpectText("lujing", "D:\\Handed\\");
+  ExpectText("UninstallString", "D:\\Handed\\\\Uninstall.exe");
 }
 
 // A folder that never got its final "\" (no deletion object could be made) is stored as typed.
