@@ -88,6 +88,12 @@ struct ModuleTraits {  // LoadLibrary
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { ::FreeLibrary(h); }
 };
+template <typename T>
+struct CoTaskMemTraits {  // memory the shell and COM hand out (folder paths, item lists)
+  using Handle = T*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::CoTaskMemFree(h); }
+};
 struct MemoryDcTraits {  // CreateCompatibleDC
   using Handle = HDC;
   static Handle Invalid() { return nullptr; }
@@ -104,6 +110,8 @@ using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueWindow = UniqueResource<WindowTraits>;
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
+template <typename T>
+using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits<T>>;
 
 // A window's device context from GetDC (null: the screen's), released to the same window. An
 // object selected into it for a scope (ScopedSelect) must be declared after it, so that the

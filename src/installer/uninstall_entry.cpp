@@ -38,11 +38,11 @@ void StartRegistryThread() {
   // The thread's own copy: the exit routine releases the global, and a close that does not
   // wait for the thread to end (its wait has a limit) must not pull the folder from under it.
   auto installDir = std::make_unique<Text>(g_installDir);
-  if (ThreadStart(RegistryThreadProc, installDir.get(), &g_registryThread)) installDir.release();
+  if (ThreadStart(RegistryThreadProc, installDir.get(), g_registryThread.Put())) installDir.release();
 }
 
 void WaitForRegistryThread(DWORD timeoutMs) {
   // The handle is set on the UI thread before the update thread starts, and it is never closed
   // while the process runs, so any thread may wait on it.
-  if (g_registryThread) ::WaitForSingleObject(g_registryThread, timeoutMs);
+  if (g_registryThread) ::WaitForSingleObject(g_registryThread.Get(), timeoutMs);
 }

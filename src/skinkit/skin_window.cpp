@@ -143,16 +143,15 @@ bool Window::CreateShadow() {
                                   kShadowClass, L"", WS_POPUP, 0, 0, frame_.width, frame_.height, nullptr,
                                   nullptr, Instance(), nullptr));
   if (!shadow_) return false;
-  HDC screen = ::GetDC(nullptr);
-  UniqueMemoryDc source(::CreateCompatibleDC(screen));
+  UniqueWindowDc screen(nullptr);
+  UniqueMemoryDc source(::CreateCompatibleDC(screen.Get()));
   {
     ScopedSelect select(source.Get(), frame_.background->Bitmap());
     POINT origin{0, 0};
     SIZE size{frame_.width, frame_.height};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(shadow_.Get(), screen, nullptr, &size, source.Get(), &origin, 0, &blend, ULW_ALPHA);
+    ::UpdateLayeredWindow(shadow_.Get(), screen.Get(), nullptr, &size, source.Get(), &origin, 0, &blend, ULW_ALPHA);
   }
-  ::ReleaseDC(nullptr, screen);
   return true;
 }
 

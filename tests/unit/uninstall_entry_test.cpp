@@ -27,10 +27,7 @@ Bytes StoredText(const Text& text) {
 class UninstallEntryTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (g_registryThread) {
-      ::CloseHandle(g_registryThread);
-      g_registryThread = nullptr;
-    }
+    g_registryThread.Reset();
     g_installDir.clear();
   }
   // Other test programs of this prefix use the same key; the lock comes before the key is
@@ -42,9 +39,9 @@ class UninstallEntryTest : public ::testing::Test {
   // finish does.
   static void RunRegistryThread() {
     StartRegistryThread();
-    ASSERT_NE(g_registryThread, nullptr);
+    ASSERT_TRUE(g_registryThread);
     WaitForRegistryThread(10000);
-    EXPECT_EQ(::WaitForSingleObject(g_registryThread, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(::WaitForSingleObject(g_registryThread.Get(), 0), WAIT_OBJECT_0);
   }
 
   static void ExpectText(const char* valueName, const Text& expected) {
@@ -74,10 +71,10 @@ TEST_F(UninstallEntryTest, SevenValuesStoredExactlyAsJoined) {
 TEST_F(UninstallEntryTest, ThreadWritesItsOwnCopyOfTheFolder) {
   g_installDir = "C:\\x\\Shop\\";
   StartRegistryThread();
-  ASSERT_NE(g_registryThread, nullptr);
+  ASSERT_TRUE(g_registryThread);
   Text().swap(g_installDir);
   WaitForRegistryThread(10000);
-  ASSERT_EQ(::WaitForSingleObject(g_registryThread, 0), WAIT_OBJECT_0);
+  ASSERT_EQ(::WaitForSingleObject(g_registryThread.Get(), 0), WAIT_OBJECT_0);
   ExpectText("lujing", "C:\\x\\Shop\\");
 
   g_installDir = "E:\\Elsewhere\\";
@@ -167,7 +164,7 @@ TEST(ThreadStart, HandleKeptOnlyWhenAsked) {
 }
 
 TEST(WaitForRegistryThread, WithoutThreadReturnsAtOnce) {
-  ASSERT_EQ(g_registryThread, nullptr);
+  ASSERT_FALSE(g_registryThread);
   const DWORD start = ::GetTickCount();
   WaitForRegistryThread(5000);
   EXPECT_LT(::GetTickCount() - start, 1000u);
