@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "runtime/other_help_service.h"
+#include "runtime/process_events.h"
 #include "runtime/text.h"
 
 using RtWindowId = std::uint32_t;
@@ -74,9 +75,6 @@ Text RtReadTextProperty(RtWindowId window, RtControlId control, int index);
 // Task-modal unless MB_SYSTEMMODAL is given; caption "信息：" when none is given. Returns the
 // button the user chose.
 int RtMessageBox(const Text& text, int flags, const Text* caption = nullptr, void* ownerWindow = nullptr);
-
-// Dispatches every message waiting for the calling thread, then returns.
-void RtProcessEvents();
 
 // Keeps the program's window painting and movable through long work on the UI thread (a large
 // archive written or extracted there): Poll() between two pieces of the work dispatches the

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/handles.h"
-#include "runtime/window.h"
+#include "runtime/process_events.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "build_settings.h"
 #include "installer/support/md5.h"
-#include "runtime/window.h"
+#include "runtime/process_events.h"
 
 namespace {
 
