@@ -88,6 +88,12 @@ struct ModuleTraits {  // LoadLibrary
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { ::FreeLibrary(h); }
 };
+template <typename T>
+struct CoTaskMemTraits {  // memory the shell and COM hand out (folder paths, item lists)
+  using Handle = T*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ::CoTaskMemFree(h); }
+};
 struct MemoryDcTraits {  // CreateCompatibleDC
   using Handle = HDC;
   static Handle Invalid() { return nullptr; }
@@ -104,6 +110,28 @@ using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
 using UniqueWindow = UniqueResource<WindowTraits>;
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
+template <typename T>
+using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits<T>>;
+
+// A window's device context from GetDC (null: the screen's), released to the same window. An
+// object selected into it for a scope (ScopedSelect) must be declared after it, so that the
+// former object is back before the context goes.
+class UniqueWindowDc {
+ public:
+  explicit UniqueWindowDc(HWND window) : window_(window), dc_(::GetDC(window)) {}
+  ~UniqueWindowDc() {
+    if (dc_) ::ReleaseDC(window_, dc_);
+  }
+  UniqueWindowDc(const UniqueWindowDc&) = delete;
+  UniqueWindowDc& operator=(const UniqueWindowDc&) = delete;
+
+  HDC Get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
 
 // Selects a GDI object into a DC for a scope and puts the former one back.
 class ScopedSelect {

@@ -2,4 +2,4 @@
 
 Text g_installDir;
 RegistryAccess* g_registry = nullptr;
-HANDLE g_registryThread = nullptr;
+UniqueHandle g_registryThread;

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "base/handles.h"
 #include "runtime/text.h"
 
 class RegistryAccess;
@@ -18,5 +19,7 @@ extern Text g_installDir;
 // The one registry-access object, made by CreateGlobalObjects, destroyed by OnProgramExit.
 extern RegistryAccess* g_registry;
 
-// The registry thread's handle; nothing waits on it, it is released when the process ends.
-extern HANDLE g_registryThread;
+// The registry thread's handle, set by StartRegistryThread on the UI thread before the update
+// thread starts. The update thread's finish and the window's destruction wait on it; it is
+// closed only when the process ends.
+extern UniqueHandle g_registryThread;

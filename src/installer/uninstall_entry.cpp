@@ -1,9 +1,12 @@
 #include "installer/uninstall_entry.h"
 
+#include <memory>
+
 #include "build_settings.h"
 #include "installer/globals.h"
 #include "installer/tool_names.h"
 #include "runtime/registry_commands.h"
+#include "runtime/thread.h"
 
 namespace {
 
@@ -13,25 +16,33 @@ void WriteEntryValue(const char* valueName, const Text& data) {
 
 }  // namespace
 
-// The texts are stored exactly as joined: after the cleaning `g_installDir` ends in "\", so the
-// file paths hold two in a row, as the next run's path box will show the folder.
-void WriteUninstallEntry() {
+// The texts are stored exactly as joined: after the cleaning the install folder ends in "\", so
+// the file paths hold two in a row, as the next run's path box will show the folder.
+void WriteUninstallEntry(const Text& installDir) {
   WriteEntryValue("DisplayName", kToolName);
-  WriteEntryValue("DisplayIcon", InFolder(g_installDir, kLauncherFile));
+  WriteEntryValue("DisplayIcon", InFolder(installDir, kLauncherFile));
   WriteEntryValue("DisplayVersion", "v3.1");
   WriteEntryValue("URLInfoAbout", HOME_PAGE_URL);
-  WriteEntryValue("UninstallString", InFolder(g_installDir, kUninstallerFile));
+  WriteEntryValue("UninstallString", InFolder(installDir, kUninstallerFile));
   WriteEntryValue("Publisher", "杭州Vexmor网络科技有限公司");
-  WriteEntryValue(kInstallFolderValue, g_installDir);
+  WriteEntryValue(kInstallFolderValue, installDir);
 }
 
-DWORD WINAPI RegistryThreadProc(LPVOID) {
-  WriteUninstallEntry();
+DWORD WINAPI RegistryThreadProc(LPVOID parameter) {
+  const std::unique_ptr<const Text> installDir(static_cast<const Text*>(parameter));
+  if (installDir) WriteUninstallEntry(*installDir);
   return 0;
+}
+
+void StartRegistryThread() {
+  // The thread's own copy: the exit routine releases the global, and a close that does not
+  // wait for the thread to end (its wait has a limit) must not pull the folder from under it.
+  auto installDir = std::make_unique<Text>(g_installDir);
+  if (ThreadStart(RegistryThreadProc, installDir.get(), g_registryThread.Put())) installDir.release();
 }
 
 void WaitForRegistryThread(DWORD timeoutMs) {
   // The handle is set on the UI thread before the update thread starts, and it is never closed
   // while the process runs, so any thread may wait on it.
-  if (g_registryThread) ::WaitForSingleObject(g_registryThread, timeoutMs);
+  if (g_registryThread) ::WaitForSingleObject(g_registryThread.Get(), timeoutMs);
 }

@@ -3,11 +3,18 @@
 
 #include <windows.h>
 
-// Writes the entry's seven values for the install folder of this run.
-void WriteUninstallEntry();
+#include "runtime/text.h"
 
-// The registry thread: writes the uninstall entry.
+// Writes the entry's seven values for the install folder.
+void WriteUninstallEntry(const Text& installDir);
+
+// The registry thread: writes the uninstall entry for the install folder its parameter points
+// to, a Text on the heap that the thread owns from its start and frees.
 DWORD WINAPI RegistryThreadProc(LPVOID parameter);
+
+// Starts the registry thread with its own copy of this run's install folder (`g_installDir`),
+// its handle going to `g_registryThread`. Called on the UI thread.
+void StartRegistryThread();
 
 // How long the install's finish and the window's destruction give the registry thread to end
 // before they go on; the entry is a handful of registry writes, so this is ample.

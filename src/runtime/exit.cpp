@@ -4,11 +4,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "base/wide_text.h"
 #include "runtime/error_numbers.h"
-#include "runtime/text.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ void RtExit(int exitCode) {
 
 void RtReportError(int errorNumber) {
   BeginExit();
-  const Text text = "错误代码：" + IntToText(errorNumber) + "\r\n错误信息：" + RtErrorText(errorNumber);
+  // Below the texts (their one-based lists raise this error), so the number is spelt here.
+  const std::string text = "错误代码：" + std::to_string(errorNumber) + "\r\n错误信息：" + RtErrorText(errorNumber);
   ::MessageBoxW(nullptr, AnsiToWide(text).c_str(), AnsiToWide("运行时出错!").c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
   RtExit(-1);

@@ -1,6 +1,6 @@
-#include <windows.h>
+#include "runtime/process_events.h"
 
-#include "runtime/window.h"
+#include <windows.h>
 
 // Dispatches every message waiting for the calling thread, then returns. Safe on any thread:
 // a thread without a message queue simply finds nothing.

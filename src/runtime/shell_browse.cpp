@@ -9,12 +9,7 @@
 namespace {
 
 // An item list the shell handed out goes back to the shell's own allocator.
-struct ItemListTraits {
-  using Handle = LPITEMIDLIST;
-  static Handle Invalid() { return nullptr; }
-  static void Close(Handle h) { ::CoTaskMemFree(h); }
-};
-using ShellItemList = UniqueResource<ItemListTraits>;
+using ShellItemList = UniqueCoTaskMem<ITEMIDLIST>;
 
 // Makes the folder dialog modal to the whole program, not only to its owner: every enabled
 // top-level window of this process is disabled while the owner lives, and afterwards exactly

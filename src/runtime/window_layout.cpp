@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/wide_text.h"
+#include "skinkit/rcdata_resource.h"
 
 namespace {
 
@@ -135,11 +136,7 @@ bool ParseWindowLayouts(const std::string& utf8, std::vector<WindowLayout>& layo
 }
 
 bool LoadWindowLayouts(std::vector<WindowLayout>& layouts) {
-  HMODULE module = ::GetModuleHandleW(nullptr);
-  HRSRC found = ::FindResourceA(module, "WINDOW_LAYOUT", MAKEINTRESOURCEA(10));  // RT_RCDATA
-  if (!found) return false;
-  HGLOBAL loaded = ::LoadResource(module, found);
-  const char* data = loaded ? static_cast<const char*>(::LockResource(loaded)) : nullptr;
-  if (!data) return false;
-  return ParseWindowLayouts(std::string(data, ::SizeofResource(module, found)), layouts);
+  const skin::ResourceBytes resource = skin::RcDataResource(::GetModuleHandleW(nullptr), "WINDOW_LAYOUT");
+  if (!resource.data) return false;
+  return ParseWindowLayouts(std::string(static_cast<const char*>(resource.data), resource.size), layouts);
 }

@@ -16,6 +16,7 @@ using std::min;
 #include <type_traits>
 
 #include "base/system_library.h"
+#include "skinkit/rcdata_resource.h"
 
 namespace {
 
@@ -112,12 +113,9 @@ HBITMAP CreateDib(int width, int height, void** bits) {
 }
 
 std::shared_ptr<const Image> Image::FromResource(HMODULE module, const std::string& name) {
-  HRSRC found = ::FindResourceA(module, name.c_str(), MAKEINTRESOURCEA(10));  // RT_RCDATA
-  if (!found) return nullptr;
-  HGLOBAL loaded = ::LoadResource(module, found);
-  const void* data = loaded ? ::LockResource(loaded) : nullptr;
-  if (!data) return nullptr;
-  return FromBytes(data, ::SizeofResource(module, found));
+  const ResourceBytes resource = RcDataResource(module, name.c_str());
+  if (!resource.data) return nullptr;
+  return FromBytes(resource.data, resource.size);
 }
 
 std::shared_ptr<const Image> Image::FromBytes(const void* data, std::size_t size) {

@@ -143,16 +143,15 @@ bool Window::CreateShadow() {
                                   kShadowClass, L"", WS_POPUP, 0, 0, frame_.width, frame_.height, nullptr,
                                   nullptr, Instance(), nullptr));
   if (!shadow_) return false;
-  HDC screen = ::GetDC(nullptr);
-  UniqueMemoryDc source(::CreateCompatibleDC(screen));
+  UniqueWindowDc screen(nullptr);
+  UniqueMemoryDc source(::CreateCompatibleDC(screen.Get()));
   {
     ScopedSelect select(source.Get(), frame_.background->Bitmap());
     POINT origin{0, 0};
     SIZE size{frame_.width, frame_.height};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(shadow_.Get(), screen, nullptr, &size, source.Get(), &origin, 0, &blend, ULW_ALPHA);
+    ::UpdateLayeredWindow(shadow_.Get(), screen.Get(), nullptr, &size, source.Get(), &origin, 0, &blend, ULW_ALPHA);
   }
-  ::ReleaseDC(nullptr, screen);
   return true;
 }
 
@@ -324,11 +323,10 @@ void Window::PlaceChild(Control& control, const ControlState& state) {
   // One text line, centred in the control's height.
   int line = state.height;
   {
-    HDC dc = ::GetDC(child);
-    ScopedSelect select(dc, control.font);
+    UniqueWindowDc dc(child);
+    ScopedSelect select(dc.Get(), control.font);
     TEXTMETRICW metrics{};
-    if (::GetTextMetricsW(dc, &metrics)) line = std::min<int>(state.height, metrics.tmHeight + 2);
-    ::ReleaseDC(child, dc);
+    if (::GetTextMetricsW(dc.Get(), &metrics)) line = std::min<int>(state.height, metrics.tmHeight + 2);
   }
   ::SetWindowPos(child, nullptr, state.left, state.top + (state.height - line) / 2, state.width, line,
                  SWP_NOZORDER | SWP_NOACTIVATE);

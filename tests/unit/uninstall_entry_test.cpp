@@ -27,10 +27,7 @@ Bytes StoredText(const Text& text) {
 class UninstallEntryTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    if (g_registryThread) {
-      ::CloseHandle(g_registryThread);
-      g_registryThread = nullptr;
-    }
+    g_registryThread.Reset();
     g_installDir.clear();
   }
   // Other test programs of this prefix use the same key; the lock comes before the key is
@@ -41,10 +38,10 @@ class UninstallEntryTest : public ::testing::Test {
   // Runs the registry thread as the installation starts it and waits as the update thread's
   // finish does.
   static void RunRegistryThread() {
-    ASSERT_EQ(ThreadStart(RegistryThreadProc, nullptr, &g_registryThread), 1);
-    ASSERT_NE(g_registryThread, nullptr);
+    StartRegistryThread();
+    ASSERT_TRUE(g_registryThread);
     WaitForRegistryThread(10000);
-    EXPECT_EQ(::WaitForSingleObject(g_registryThread, 0), WAIT_OBJECT_0);
+    EXPECT_EQ(::WaitForSingleObject(g_registryThread.Get(), 0), WAIT_OBJECT_0);
   }
 
   static void ExpectText(const char* valueName, const Text& expected) {
@@ -67,6 +64,23 @@ TEST_F(UninstallEntryTest, SevenValuesStoredExactlyAsJoined) {
   ExpectText("Publisher", "杭州Vexmor网络科技有限公司");
   ExpectText("lujing", "C:\\x\\Shop\\");
   EXPECT_EQ(Text(HOME_PAGE_URL).back(), '/');
+}
+
+// The thread writes the folder it was handed, whatever the global holds by then: the exit
+// routine releases the global while the thread may still run.
+TEST_F(UninstallEntryTest, ThreadWritesItsOwnCopyOfTheFolder) {
+  g_installDir = "C:\\x\\Shop\\";
+  StartRegistryThread();
+  ASSERT_TRUE(g_registryThread);
+  Text().swap(g_installDir);
+  WaitForRegistryThread(10000);
+  ASSERT_EQ(::WaitForSingleObject(g_registryThread.Get(), 0), WAIT_OBJECT_0);
+  ExpectText("lujing", "C:\\x\\Shop\\");
+
+  g_installDir = "E:\\Elsewhere\\";
+  EXPECT_EQ(RegistryThreadProc(new Text("D:\\Handed\\")), 0u);
+  ExpectText("lujing", "D:\\Handed\\");
+  ExpectText("UninstallString", "D:\\Handed\\\\Uninstall.exe");
 }
 
 // A folder that never got its final "\" (no deletion object could be made) is stored as typed.
@@ -150,7 +164,7 @@ TEST(ThreadStart, HandleKeptOnlyWhenAsked) {
 }
 
 TEST(WaitForRegistryThread, WithoutThreadReturnsAtOnce) {
-  ASSERT_EQ(g_registryThread, nullptr);
+  ASSERT_FALSE(g_registryThread);
   const DWORD start = ::GetTickCount();
   WaitForRegistryThread(5000);
   EXPECT_LT(::GetTickCount() - start, 1000u);

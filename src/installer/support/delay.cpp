@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "base/handles.h"
-#include "runtime/window.h"
+#include "installer/support/truncate_to_int64.h"
+#include "runtime/process_events.h"
 
 namespace {
 
@@ -28,10 +29,7 @@ double Multiplier(std::int32_t unit) {
 // Relative due times are negative, in 100-nanosecond units. A product outside the 64-bit range
 // is pinned to its end instead of wrapping, so an absurd pause stays absurdly long (or past).
 std::int64_t DueTime(std::int32_t interval, std::int32_t unit) {
-  double due = static_cast<double>(interval) * Multiplier(unit) * -10000.0;
-  if (due >= 9223372036854775808.0) return INT64_MAX;
-  if (due <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<std::int64_t>(due);  // truncates toward zero
+  return TruncateToInt64(static_cast<double>(interval) * Multiplier(unit) * -10000.0);
 }
 
 }  // namespace

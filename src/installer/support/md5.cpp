@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "installer/support/hex_digits.h"
 
 namespace {
 
@@ -53,12 +54,11 @@ class Digest {
     if (!CryptGetHashParam(hash_.Get(), HP_HASHVAL, digest.data(), &length, 0)) return Text();
     length = std::min<DWORD>(length, static_cast<DWORD>(digest.size()));
 
-    static const char kDigits[] = "0123456789ABCDEF";
     Text out;
     out.reserve(2 * length);
     for (DWORD i = 0; i < length; ++i) {
-      out += kDigits[digest[i] >> 4];
-      out += kDigits[digest[i] & 15];
+      out += kHexDigits[digest[i] >> 4];
+      out += kHexDigits[digest[i] & 15];
     }
     return out;
   }

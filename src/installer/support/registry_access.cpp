@@ -3,7 +3,7 @@
 #include "runtime/exit.h"
 #include "base/handles.h"
 #include "runtime/registry_commands.h"
-#include "runtime/window.h"
+#include "runtime/process_events.h"
 
 namespace {
 

@@ -1,19 +1,14 @@
 #include "installer/support/update_reply.h"
 
 #include "build_settings.h"
+#include "installer/support/hex_digits.h"
 #include "installer/support/md5.h"
-#include "runtime/window.h"
+#include "installer/support/truncate_to_int64.h"
+#include "runtime/process_events.h"
 
 namespace {
 
 constexpr int kCheckLength = 9;
-
-// The truncation toward zero of `value`, pinned to the 64-bit range instead of overflowing.
-std::int64_t TruncateToInt64(double value) {
-  if (value >= 9223372036854775808.0) return INT64_MAX;
-  if (value <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<std::int64_t>(value);
-}
 
 }  // namespace
 
@@ -48,7 +43,7 @@ Bytes HexToBytes(const Text& hex) {
 }
 
 std::int64_t HexToNumber(const Text& digits) {
-  static const Text kDigitTable = "0123456789ABCDEF";
+  static const Text kDigitTable = kHexDigits;
   const Text upper = TextToUpper(digits);
   std::int64_t value = 0;
   for (std::size_t i = 0; i < upper.size(); ++i) {
