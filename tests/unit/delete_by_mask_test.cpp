@@ -9,8 +9,20 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
 
 namespace {
+
+Bytes ContentOf(const Text& path) {
+  Bytes bytes;
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char buffer[256];
+  DWORD read = 0;
+  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read) bytes.insert(bytes.end(), buffer, buffer + read);
+  ::CloseHandle(file);
+  return bytes;
+}
 
 // The install click runs on the UI thread, where the run time has initialised OLE.
 class DeleteByMaskTest : public ::testing::Test {
@@ -82,6 +94,43 @@ TEST_F(DeleteByMaskTest, EmptyMaskDeletesEveryFileButNoFolder) {
 
   EXPECT_EQ(FolderNames(scratch.Path()), std::vector<Text>{"sub"});
   EXPECT_EQ(FolderNames(scratch / "sub"), std::vector<Text>{"c.txt"});
+}
+
+// Links someone else placed in the install folder under the names of old program files go as
+// links: the files they lead to, read-only ones too, keep their bytes, and a folder link is no
+// file. Under Wine a deletion by name would delete the files the links lead to.
+TEST_F(DeleteByMaskTest, LinksUnderMatchingNamesGoAsLinks) {
+  if (!RunsUnderWine()) GTEST_SKIP() << "the links are made on Wine's Linux side";
+  ScratchFolder scratch("mask");
+  ScratchFolder outside("mask_outside");
+  for (const char* name : {"notepad.exe", "system.dll", "package.epk", "other.fne"}) Make(outside / name);
+  Make(outside / "readonly.exe", FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(::CreateDirectoryA((outside / "tools").c_str(), nullptr));
+  Make(outside / "tools\\inner.exe");
+  Make(scratch / "old.exe", FILE_ATTRIBUTE_READONLY);
+  Make(scratch / "keep.txt");
+  UnixLink exe(scratch / "plnrmain.exe", outside / "notepad.exe");
+  UnixLink readOnly(scratch / "Uninstall.exe", outside / "readonly.exe");
+  UnixLink dll(scratch / "other.dll", outside / "system.dll");
+  UnixLink epk(scratch / "plnrapp.epk", outside / "package.epk");
+  UnixLink fne(scratch / "core.FNE", outside / "other.fne");
+  UnixLink folder(scratch / "tools.exe", outside / "tools");
+  UnixLink dangling(scratch / "gone.zip", outside / "missing.zip");
+  for (const UnixLink* link : {&exe, &readOnly, &dll, &epk, &fne, &folder}) ASSERT_TRUE(link->Made());
+
+  Text installDir = scratch.Path();
+  for (const char* mask : {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"}) DeleteFilesByMask(installDir, mask);
+
+  EXPECT_EQ(FolderNames(outside.Path()),
+            (std::vector<Text>{"notepad.exe", "other.fne", "package.epk", "readonly.exe", "system.dll", "tools"}));
+  for (const char* name : {"notepad.exe", "system.dll", "package.epk", "other.fne", "readonly.exe"}) {
+    EXPECT_EQ(ContentOf(outside / name), (Bytes{'o', 'l', 'd'})) << name;
+  }
+  EXPECT_NE(::GetFileAttributesA((outside / "readonly.exe").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(FolderNames(outside / "tools"), std::vector<Text>{"inner.exe"});
+  const std::vector<Text> left = FolderNames(scratch.Path());
+  EXPECT_TRUE(left == (std::vector<Text>{"keep.txt", "tools.exe"}) || left == std::vector<Text>{"keep.txt"});
+  EXPECT_EQ(left.front(), "keep.txt");
 }
 
 TEST_F(DeleteByMaskTest, NoMatchIsNoError) {
