@@ -10,19 +10,9 @@
 
 #include "common/scratch_folder.h"
 #include "common/unix_link.h"
+#include "runtime/files.h"
 
 namespace {
-
-Bytes ContentOf(const Text& path) {
-  Bytes bytes;
-  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return bytes;
-  char buffer[256];
-  DWORD read = 0;
-  while (::ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read) bytes.insert(bytes.end(), buffer, buffer + read);
-  ::CloseHandle(file);
-  return bytes;
-}
 
 // The install click runs on the UI thread, where the run time has initialised OLE.
 class DeleteByMaskTest : public ::testing::Test {
@@ -124,7 +114,7 @@ TEST_F(DeleteByMaskTest, LinksUnderMatchingNamesGoAsLinks) {
   EXPECT_EQ(FolderNames(outside.Path()),
             (std::vector<Text>{"notepad.exe", "other.fne", "package.epk", "readonly.exe", "system.dll", "tools"}));
   for (const char* name : {"notepad.exe", "system.dll", "package.epk", "other.fne", "readonly.exe"}) {
-    EXPECT_EQ(ContentOf(outside / name), (Bytes{'o', 'l', 'd'})) << name;
+    EXPECT_EQ(RtReadFile(outside / name), (Bytes{'o', 'l', 'd'})) << name;
   }
   EXPECT_NE(::GetFileAttributesA((outside / "readonly.exe").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(FolderNames(outside / "tools"), std::vector<Text>{"inner.exe"});

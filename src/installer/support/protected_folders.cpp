@@ -165,14 +165,18 @@ bool IsProtectedForm(const Text& form) {
   return std::any_of(forms.trees.begin(), forms.trees.end(), [&form](const Text& tree) { return LiesInOrIs(form, tree); });
 }
 
+bool IsProtectedFinalPath(const FinalFolderPath& found) {
+  if (found.lookup != FolderLookup::kFound) return true;
+  return IsProtectedForm(NormalizeFolderPath(WideToAnsi(found.path.c_str())));
+}
+
 // Where Windows gets when it opens `path`: nothing there (false: the text alone decides), a
 // folder that is protected or not, or something whose final path cannot be told (true).
 bool OpensProtectedFolder(const Text& path, bool& nothingThere) {
   const FinalFolderPath found = LookUpFinalFolderPath(AnsiToWide(path));
   nothingThere = found.lookup == FolderLookup::kNothingThere;
   if (nothingThere) return false;
-  if (found.lookup != FolderLookup::kFound) return true;
-  return IsProtectedForm(NormalizeFolderPath(WideToAnsi(found.path.c_str())));
+  return IsProtectedFinalPath(found);
 }
 
 }  // namespace
@@ -189,5 +193,7 @@ bool IsProtectedFolder(const Text& path) {
   // still be a link.
   return nothingThere && OpensProtectedFolder(form, nothingThere);
 }
+
+bool IsProtectedOpenedFolder(HANDLE folder) { return IsProtectedFinalPath(FinalPathOfOpened(folder)); }
 
 void LookUpProtectedFolders() { ProtectedFolders(); }

@@ -10,6 +10,8 @@
 // So the folder is judged as Windows opens it, never by its text alone.
 #pragma once
 
+#include <windows.h>
+
 #include "installer/support/folder_path_form.h"
 #include "runtime/text.h"
 
@@ -27,6 +29,10 @@
 // leads to something whose final path cannot be told, counts as protected; the empty text does
 // not (the caller refuses it on its own).
 bool IsProtectedFolder(const Text& path);
+
+// True when the folder that `folder` holds open is protected by its final path, as
+// IsProtectedFolder judges it, or when its final path cannot be told.
+bool IsProtectedOpenedFolder(HANDLE folder);
 
 // Looks the well-known folders up, as the first IsProtectedFolder would: they are looked up once
 // and do not move while the setup runs. For a moment when the install waits anyway.
