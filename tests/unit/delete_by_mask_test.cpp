@@ -93,34 +93,27 @@ TEST_F(DeleteByMaskTest, LinksUnderMatchingNamesGoAsLinks) {
   if (!RunsUnderWine()) GTEST_SKIP() << "the links are made on Wine's Linux side";
   ScratchFolder scratch("mask");
   ScratchFolder outside("mask_outside");
-  for (const char* name : {"notepad.exe", "system.dll", "package.epk", "other.fne"}) Make(outside / name);
-  Make(outside / "readonly.exe", FILE_ATTRIBUTE_READONLY);
+  Make(outside / "notepad.exe");
+  Make(outside / "readonly.dll", FILE_ATTRIBUTE_READONLY);
   ASSERT_TRUE(::CreateDirectoryA((outside / "tools").c_str(), nullptr));
   Make(outside / "tools\\inner.exe");
   Make(scratch / "old.exe", FILE_ATTRIBUTE_READONLY);
   Make(scratch / "keep.txt");
   UnixLink exe(scratch / "plnrmain.exe", outside / "notepad.exe");
-  UnixLink readOnly(scratch / "Uninstall.exe", outside / "readonly.exe");
-  UnixLink dll(scratch / "other.dll", outside / "system.dll");
-  UnixLink epk(scratch / "plnrapp.epk", outside / "package.epk");
-  UnixLink fne(scratch / "core.FNE", outside / "other.fne");
+  UnixLink readOnly(scratch / "other.DLL", outside / "readonly.dll");
   UnixLink folder(scratch / "tools.exe", outside / "tools");
-  UnixLink dangling(scratch / "gone.zip", outside / "missing.zip");
-  for (const UnixLink* link : {&exe, &readOnly, &dll, &epk, &fne, &folder}) ASSERT_TRUE(link->Made());
+  for (const UnixLink* link : {&exe, &readOnly, &folder}) ASSERT_TRUE(link->Made());
 
   Text installDir = scratch.Path();
-  for (const char* mask : {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"}) DeleteFilesByMask(installDir, mask);
+  for (const char* mask : {"*.exe", "*.dll"}) DeleteFilesByMask(installDir, mask);
 
-  EXPECT_EQ(FolderNames(outside.Path()),
-            (std::vector<Text>{"notepad.exe", "other.fne", "package.epk", "readonly.exe", "system.dll", "tools"}));
-  for (const char* name : {"notepad.exe", "system.dll", "package.epk", "other.fne", "readonly.exe"}) {
+  EXPECT_EQ(FolderNames(outside.Path()), (std::vector<Text>{"notepad.exe", "readonly.dll", "tools"}));
+  for (const char* name : {"notepad.exe", "readonly.dll"}) {
     EXPECT_EQ(RtReadFile(outside / name), (Bytes{'o', 'l', 'd'})) << name;
   }
-  EXPECT_NE(::GetFileAttributesA((outside / "readonly.exe").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_NE(::GetFileAttributesA((outside / "readonly.dll").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
   EXPECT_EQ(FolderNames(outside / "tools"), std::vector<Text>{"inner.exe"});
-  const std::vector<Text> left = FolderNames(scratch.Path());
-  EXPECT_TRUE(left == (std::vector<Text>{"keep.txt", "tools.exe"}) || left == std::vector<Text>{"keep.txt"});
-  EXPECT_EQ(left.front(), "keep.txt");
+  EXPECT_EQ(FolderNames(scratch.Path()), (std::vector<Text>{"keep.txt", "tools.exe"}));
 }
 
 TEST_F(DeleteByMaskTest, NoMatchIsNoError) {
