@@ -20,14 +20,22 @@
 
 namespace {
 
-const char kInvalidFolderMessage[] = "所写目录格式错误，请重新选择目录!";
-
 Text ReadPathBox() { return RtReadTextProperty(SetupWindow, InstallPathEdit, kPropEditContent); }
 
-// The click ends after this without an install: a later click may start again.
-void RefuseFolder() { RtMessageBox(kInvalidFolderMessage, MB_OK | MB_ICONERROR); }
+// The folder is judged by where it really is, and held from then on, so that the folder judged
+// is the one cleaned and written: false when the text names no folder, or a folder that is no
+// install folder (none at all, a drive's root, a folder that Windows or the shell own).
+bool HoldJudgedFolder(const Text& typed) {
+  if (typed.empty() || !HoldInstallFolder(typed)) return false;
+  if (IsProtectedFolder(typed) || IsProtectedOpenedFolder(HeldInstallFolder())) return false;
+  // Judged by name a moment after it was held: the name must still lead to it.
+  return InstallFolderStillHeld(typed);
+}
 
 }  // namespace
+
+// The click ends after this without an install: a later click may start again.
+void RefuseInstallFolder() { RtMessageBox("所写目录格式错误，请重新选择目录!", MB_OK | MB_ICONERROR); }
 
 void OnInstallClicked() {
   // The pauses below dispatch window messages, so a second click would run this handler again
@@ -50,11 +58,11 @@ void OnInstallClicked() {
     EnsureDirectoryExists(folder);
   }
 
-  // Nothing is deleted from a folder that is not the tool's own: no folder at all, a drive's
-  // root, or a folder that Windows or the shell own.
+  // Nothing is deleted from a folder that is not the tool's own. (The click ends without an
+  // install on every refusal below, and lets the held folder go.)
   const Text typed = ReadPathBox();
-  if (typed.empty() || IsProtectedFolder(typed)) {
-    RefuseFolder();
+  if (!HoldJudgedFolder(typed)) {
+    RefuseInstallFolder();
     return;
   }
   AcceptInstallFolder(typed);
@@ -62,12 +70,18 @@ void OnInstallClicked() {
   ShowStatus("安装进度：正在清空旧版文件...");
   PauseOneSecondPreparing(PrepareMaskDeletion);
   static const char* const kOldFileMasks[] = {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"};
-  for (const char* mask : kOldFileMasks) DeleteFilesByMask(g_installDir, mask);
+  for (const char* mask : kOldFileMasks) {
+    if (!InstallFolderStillHeld(g_installDir)) {
+      RefuseInstallFolder();
+      return;
+    }
+    DeleteFilesByMask(g_installDir, mask);
+  }
   // An update abandoned by a close may have left its staging folder (its archive went above).
-  RemoveUpdateStaging(g_installDir);
+  if (InstallFolderStillHeld(g_installDir)) RemoveUpdateStaging(g_installDir);
 
-  if (!IsExistingDirectory(ReadPathBox())) {
-    RefuseFolder();
+  if (!IsExistingDirectory(ReadPathBox()) || !InstallFolderStillHeld(g_installDir)) {
+    RefuseInstallFolder();
     return;
   }
   RtWriteProperty(SetupWindow, InstallButton, kPropButtonDisabled, 1);

@@ -4,6 +4,7 @@
 
 #include "base/handles.h"
 #include "installer/globals.h"
+#include "installer/support/held_folder.h"
 #include "installer/setup_window_ids.h"
 #include "runtime/window.h"
 
@@ -29,6 +30,10 @@ HANDLE FinishedEvent() {
 // ends; the run time keeps the remembered close, this file alone sets the hold.
 void HoldClose(bool hold) { RtDeferClose(SetupWindow, hold); }
 
+// Taken and let go only on the UI thread, before the worker threads start or once a stopped
+// install has none; the workers only ask it.
+HeldFolder g_heldFolder;
+
 }  // namespace
 
 InstallClick::InstallClick() {
@@ -41,9 +46,7 @@ InstallClick::InstallClick() {
 
 InstallClick::~InstallClick() {
   if (!begun_ || handedOver_) return;
-  g_phase = Phase::kIdle;
-  ::SetEvent(FinishedEvent());
-  HoldClose(false);
+  AbandonInstallation();
 }
 
 void InstallClick::StartInstallation() {
@@ -52,9 +55,20 @@ void InstallClick::StartInstallation() {
   g_phase = Phase::kInstalling;
 }
 
+bool HoldInstallFolder(const Text& folder) { return g_heldFolder.Hold(folder); }
+
+HANDLE HeldInstallFolder() { return g_heldFolder.Held() ? g_heldFolder.Handle() : nullptr; }
+
+bool InstallFolderStillHeld(const Text& folder) { return g_heldFolder.StillLeadsHere(folder); }
+
 void AcceptInstallFolder(const Text& folder) { g_installDir = folder; }
 
-bool InstallFolderAccepted() { return !g_installDir.empty(); }
+void AbandonInstallation() {
+  g_heldFolder.Release();
+  g_phase = Phase::kIdle;
+  ::SetEvent(FinishedEvent());
+  HoldClose(false);
+}
 
 void StopHoldingClose() { HoldClose(false); }
 

@@ -33,11 +33,26 @@ class InstallClick {
   bool handedOver_ = false;
 };
 
+// Holds the folder that `folder` leads to from the click's judgement to the end of the run
+// (installer/support/held_folder.h), in place of any held before. False, holding nothing, when
+// it opens no folder. A click that ends without an install lets it go.
+bool HoldInstallFolder(const Text& folder);
+
+// The held folder's handle, for judging where it really is; null when none is held.
+HANDLE HeldInstallFolder();
+
+// True while `folder` (g_installDir, or a worker thread's copy of it) still leads to the folder
+// held: each step that cleans, writes or deletes in the install folder asks first. False when
+// none is held (no install in this run, or it was stopped).
+bool InstallFolderStillHeld(const Text& folder);
+
 // The folder the click accepted for the install becomes g_installDir.
 void AcceptInstallFolder(const Text& folder);
 
-// True once a click accepted a folder in this run (so an install may have left files there).
-bool InstallFolderAccepted();
+// The installation sequence stopped before it started the worker threads (its folder's name
+// led elsewhere): the held folder is let go, a held close goes ahead, and a later click may
+// start again.
+void AbandonInstallation();
 
 // The update thread no longer holds the close: a close from now on does not wait for it.
 void StopHoldingClose();

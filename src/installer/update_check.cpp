@@ -39,6 +39,7 @@ bool ShowStatusWhileTheWindowStays(const Text& status) {
 // What an abandoned update leaves in the install folder goes; the window's destruction removes it
 // too, and whichever comes last finds less. A file still held open goes with the process.
 void RemoveUpdateLeftovers(const Text& installDir) {
+  if (!InstallFolderStillHeld(installDir)) return;
   RtDeleteFile(InFolder(installDir, kUpdateArchiveFile));
   RemoveUpdateStaging(installDir);
 }
@@ -52,10 +53,12 @@ TextList AskForCurrentPackage() {
   return decoded.empty() ? TextList() : TextSplit(decoded, "|");
 }
 
-// True when the reply names a package other than the installed one.
+// True when the reply names a package other than the installed one. Never when the install
+// folder's name no longer leads to the folder installed into: nothing is read, downloaded or
+// applied there.
 bool NewerPackageOffered(const TextList& fields, const Text& installDir) {
   // The package is read and hashed only when the reply names a package to compare it with.
-  if (fields.Count() < 2) return false;
+  if (fields.Count() < 2 || !InstallFolderStillHeld(installDir)) return false;
   return fields.At(1) != Md5HexOfFile(InFolder(installDir, kAppPackageFile), true);
 }
 
@@ -65,8 +68,10 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
   const Text archivePath = InFolder(installDir, kUpdateArchiveFile);
   if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件....")) return false;
   PauseOneSecond();
-  // Written as it arrives; a close stops it between two pieces.
-  HttpDownloadFile(fields.At(2), archivePath, [] { return RtWindowAlive(SetupWindow); });
+  // Written as it arrives; a close stops it between two pieces, and so does a name of the
+  // install folder that leads elsewhere now.
+  HttpDownloadFile(fields.At(2), archivePath,
+                   [&installDir] { return RtWindowAlive(SetupWindow) && InstallFolderStillHeld(installDir); });
 
   if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件存储到本地....")) {
     RemoveUpdateLeftovers(installDir);
@@ -76,9 +81,10 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
   // The archive reaches the install folder only through the staging folder, and only when its
   // package is the one field 1 names; only the move into place holds a close, so the update is
   // applied whole or not at all.
-  const bool staged = StageUpdate(RtControlRef{SetupWindow, ZipExtractor}, archivePath, installDir, fields.At(1));
+  const bool staged = InstallFolderStillHeld(installDir) &&
+                      StageUpdate(RtControlRef{SetupWindow, ZipExtractor}, archivePath, installDir, fields.At(1));
   if (!WhileTheWindowStays([&] {
-        if (staged) ApplyStagedUpdate(installDir);
+        if (staged && InstallFolderStillHeld(installDir)) ApplyStagedUpdate(installDir);
       })) {
     RemoveUpdateLeftovers(installDir);
     return false;
@@ -95,7 +101,7 @@ void ShowTryNow(const Text& installDir) {
     RtWriteProperty(SetupWindow, TryNowButton, kPropButtonVisible, 1);
     RtWriteProperty(SetupWindow, TryNowButton, kPropLeft, RtReadIntProperty(SetupWindow, InstallButton, kPropLeft));
     RtWriteProperty(SetupWindow, InstallButton, kPropButtonVisible, 0);
-    RtDeleteFile(InFolder(installDir, kCarriedArchiveFile));
+    if (InstallFolderStillHeld(installDir)) RtDeleteFile(InFolder(installDir, kCarriedArchiveFile));
     RemoveUpdateLeftovers(installDir);
     ShowStatus(Text());
   });

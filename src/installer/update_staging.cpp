@@ -39,17 +39,23 @@ bool IsRealFolder(DWORD attributes) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
+// Everything goes as a name: a link in the tree goes as a link (where Windows lets a link
+// itself be removed; under Wine a folder link stays), and nothing a link leads to is changed.
+// A real folder is held while it is emptied, so that it cannot be swapped for a link meanwhile.
 void RemoveTree(const Text& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileA(path.c_str());
+    DeleteFileAsName(path, ReadOnlyFile::kReplace);
     return;
   }
   if (IsRealFolder(attributes)) {
-    for (const FolderItem& item : ItemsIn(path)) RemoveTree(path + "\\" + item.name, item.attributes);
+    UniqueFileHandle held;
+    if (HoldFolderLevel(path, held) == FolderLevel::kRealFolder) {
+      for (const FolderItem& item : ItemsIn(path)) RemoveTree(path + "\\" + item.name, item.attributes);
+    }
+    held.Reset();
+    RtSetFileAttributes(path, FILE_ATTRIBUTE_NORMAL);  // refused for a link
   }
-  ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  ::RemoveDirectoryA(path.c_str());  // a link goes as a link; its target is left alone
+  RemoveFolderAsName(path);
 }
 
 // Moves the staged tree over the installed one. A file that cannot be moved (held open by a

@@ -30,7 +30,7 @@ void OnBrowseClicked() {
 
 void OnTryNowClicked() {
   WaitForUpdateFinished(kUpdateFinishWait);
-  RtDeleteFile(InFolder(g_installDir, kCarriedArchiveFile));
+  if (InstallFolderStillHeld(g_installDir)) RtDeleteFile(InFolder(g_installDir, kCarriedArchiveFile));
   ShellExecuteFile(InFolder(g_installDir, kLauncherFile));
   RtExit(0);
 }

@@ -8,12 +8,16 @@
 #include "runtime/files.h"
 
 void OnSetupWindowDestroying() {
-  if (!InstallFolderAccepted()) return;  // no install was started in this run
-  RtDeleteFile(InFolder(g_installDir, kCarriedArchiveFile));
-  // A close while the update thread waited for the network abandons the update: no step of it
-  // runs any more (the window's destruction waited for one that had begun), and what it left
-  // goes. The uninstall entry, written beside it, is let finish first.
-  RtDeleteFile(InFolder(g_installDir, kUpdateArchiveFile));
-  RemoveUpdateStaging(g_installDir);
+  // Nothing is deleted when no install was started in this run, or when the folder's name no
+  // longer leads to the folder the install used: nothing under it is the install's.
+  if (InstallFolderStillHeld(g_installDir)) {
+    RtDeleteFile(InFolder(g_installDir, kCarriedArchiveFile));
+    // A close while the update thread waited for the network abandons the update: no step of
+    // it runs any more (the window's destruction waited for one that had begun), and what it
+    // left goes.
+    RtDeleteFile(InFolder(g_installDir, kUpdateArchiveFile));
+    RemoveUpdateStaging(g_installDir);
+  }
+  // The uninstall entry, written beside the update, is let finish first.
   WaitForRegistryThread(kRegistryThreadWait);
 }

@@ -109,9 +109,16 @@ ReplacementFile::ReplacementFile(const Text& path, NewFilePlace place, OthersMay
 }
 
 ReplacementFile::~ReplacementFile() {
-  if (!file_ || placed_) return;
+  if (!placed_) Discard();
+}
+
+bool ReplacementFile::Discard() {
+  if (!file_) return false;
   FILE_DISPOSITION_INFO disposition{TRUE};
-  ::SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &disposition, sizeof disposition);
+  const bool deleted =
+      ::SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+  if (deleted) file_.Reset();
+  return deleted;
 }
 
 bool ReplacementFile::Write(const void* data, std::size_t size) {
@@ -150,6 +157,27 @@ bool MoveFileOver(const Text& from, const Text& to) {
   UniqueFileHandle file = OpenUnlessLink(from, DELETE, 0, attributes);
   if (!file || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
   return RenameOver(file.Get(), to, ReadOnlyFile::kReplace);
+}
+
+bool DeleteFileAsName(const Text& path, ReadOnlyFile readOnly) {
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  ReplacementFile standIn(path);
+  return standIn.PutInPlace(readOnly) && standIn.Discard();
+}
+
+bool RemoveFolderAsName(const Text& path) {
+  if (path.empty()) return false;
+  UniqueFileHandle folder(::CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!folder) return false;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(folder.Get(), FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  if ((tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
+  // The name shows a link that the handle does not: the handle is on the link's target.
+  if (!IsLink(tag.FileAttributes) && IsLink(::GetFileAttributesA(path.c_str()))) return false;
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return ::SetFileInformationByHandle(folder.Get(), FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
 }
 
 FolderLevel HoldFolderLevel(const Text& path, UniqueFileHandle& held) {

@@ -67,6 +67,9 @@ class ReplacementFile {
   // or a folder link). False when it stays where it was, and the destructor removes it. A file
   // made at the name is in place already.
   bool PutInPlace(ReadOnlyFile readOnly);
+  // Deletes the new file through its handle, wherever it stands: in place, this takes away the
+  // name it was put over. False when it could not be deleted.
+  bool Discard();
 
  private:
   Text path_;
@@ -78,6 +81,18 @@ class ReplacementFile {
 // Moves the file `from` over the file or file link `to` as ReplacementFile::PutInPlace does,
 // a read-only file under the name included. False when `from` stays.
 bool MoveFileOver(const Text& from, const Text& to);
+
+// Deletes the file that `path` names as a name, never through it: a new empty file of our own
+// is put in its place (ReplacementFile) and then deleted through its handle. A file goes; a
+// link under the name goes as a link, and what it leads to keeps its content. A read-only file
+// stays with kKeep (as a deletion by name leaves it) and goes with kReplace. False when nothing
+// was deleted: no file under the name, a folder, a file held open, or no right to replace it.
+bool DeleteFileAsName(const Text& path, ReadOnlyFile readOnly);
+
+// Removes the empty folder `path` as a name: a real folder, or a folder link as a link where
+// the link itself opens (Windows). Where opening a folder link leads into its target (Wine),
+// the link stays: removing it there would remove the target. False when nothing was removed.
+bool RemoveFolderAsName(const Text& path);
 
 // What a folder level looks like, seen without following a link.
 enum class FolderLevel { kMissing, kRealFolder, kLink, kOther };

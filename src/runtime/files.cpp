@@ -44,7 +44,8 @@ Bytes ReadOpenFile(HANDLE file) {
 
 int RtDeleteFile(const Text& path) {
   if (path.empty()) return 0;
-  return ::DeleteFileA(path.c_str()) ? 1 : 0;
+  // Never DeleteFile: under Wine it deletes what a link under the name leads to.
+  return DeleteFileAsName(path, ReadOnlyFile::kKeep) ? 1 : 0;
 }
 
 int RtFileExists(const Text& path) {

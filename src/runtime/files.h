@@ -5,7 +5,9 @@
 
 #include "runtime/text.h"
 
-int RtDeleteFile(const Text& path);                       // 1 when the file was deleted
+// 1 when the file was deleted; a read-only file stays. A link under the name goes as a link, its
+// target untouched.
+int RtDeleteFile(const Text& path);
 int RtFileExists(const Text& path);                       // 1 when a file or folder of that name exists
 // 1 on success (2 = hidden). A link under the name is refused (its target is not changed).
 int RtSetFileAttributes(const Text& path, int attributes);

@@ -8,6 +8,11 @@ target_link_libraries(window_probe PRIVATE user32 shell32)
 add_executable(memory_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/memory_probe.cpp)
 target_link_libraries(memory_probe PRIVATE user32 shell32)
 
+# A program of someone else's that swaps a folder for another under its name while the setup
+# waits between judging and cleaning it.
+add_executable(swap_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/swap_probe.cpp)
+target_link_libraries(swap_probe PRIVATE shell32)
+
 # A library that leaves a marker when it is loaded, planted beside the setup under the names of
 # libraries the setup might load.
 add_library(planted_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/probe/planted_dll.cpp)

@@ -264,21 +264,45 @@ def read_bytes(path):
         return f.read()
 
 
-def test_file_links_in_the_folder_are_replaced_and_their_targets_kept():
+def test_links_in_the_folder_are_replaced_or_deleted_as_links_and_their_targets_kept():
     """Someone who may write into the install folder has linked the names of carried data files
     (which no cleaning mask removes) to files elsewhere: the Windows folder's win.ini and a
     read-only file of their choosing. The install replaces the links with its files and leaves
-    the targets exactly as they were."""
+    the targets exactly as they were. Links under the names the cleaning deletes (the tool's
+    own programs and package, another program's library, any name of the six kinds) go as
+    links, as do links put under the names the close deletes after the finish: the carried and
+    the update archive, and the update's staging folder. Under Wine a deletion by name would
+    delete what each link leads to."""
     carried = carried_files(harness.build_dir())
     with steps.session("install_over_links") as s:
         here = steps.linux_path(s, "C:\\Linked")
         os.makedirs(here)
-        own = os.path.join(steps.linux_path(s, "C:\\Elsewhere"), "kept.dat")
+        elsewhere = steps.linux_path(s, "C:\\Elsewhere")
+        own = os.path.join(elsewhere, "kept.dat")
         steps.write_file(own, b"not the setup's to write")
         os.chmod(own, 0o444)  # read-only, as Wine shows it to Windows programs
         targets = {"qphexin.tvbd": os.path.join(s.drive_c, "windows", "win.ini"), "unhexin.tvbd": own}
-        before = {path: (read_bytes(path), os.stat(path).st_mode) for path in targets.values()}
-        for name, path in targets.items():
+        # Names the cleaning deletes, each leading to a file of another program.
+        cleaned = {"plnrmain.exe": os.path.join(s.drive_c, "windows", "notepad.exe"),
+                   "Uninstall.exe": os.path.join(elsewhere, "tool.exe"),
+                   "plnrapp.epk": os.path.join(elsewhere, "package.epk"),
+                   "other.dll": os.path.join(elsewhere, "library.dll"),
+                   "core.fne": os.path.join(elsewhere, "core.fne"),
+                   "core.fnr": os.path.join(elsewhere, "core.fnr"),
+                   "old.zip": os.path.join(elsewhere, "archive.zip")}
+        for path in cleaned.values():
+            if not os.path.exists(path):
+                steps.write_file(path, b"another program's")
+        os.chmod(cleaned["Uninstall.exe"], 0o444)
+        # A folder link under a name of the six kinds is no file: it stays, and so does its
+        # target's content.
+        tools = os.path.join(elsewhere, "tools")
+        steps.write_file(os.path.join(tools, "inner.exe"), b"keep")
+        links = dict(targets, **cleaned)
+        links["tools.exe"] = tools
+        watched = list(links.values()) + [os.path.join(tools, "inner.exe")]
+        before = {path: (read_bytes(path), os.stat(path).st_mode) for path in watched if os.path.isfile(path)}
+        for name, path in links.items():
             os.symlink(path, os.path.join(here, name))
 
         app = steps.start(s)
@@ -287,10 +311,28 @@ def test_file_links_in_the_folder_are_replaced_and_their_targets_kept():
             installed = os.path.join(here, name)
             assert not os.path.islink(installed), name + " is still a link"
             assert read_bytes(installed) == carried[name], name
-            assert (read_bytes(path), os.stat(path).st_mode) == before[path], path + " changed"
+        for name in ("plnrmain.exe", "Uninstall.exe", "plnrapp.epk"):
+            assert not os.path.islink(os.path.join(here, name)), name + " is still a link"
+        for path, state in before.items():
+            assert (read_bytes(path), os.stat(path).st_mode) == state, path + " changed"
         steps.expect_tool_files(s, "C:\\Linked\\")
-        assert sorted(os.listdir(here), key=str.lower) == steps.TOOL_FILES, os.listdir(here)
+        assert sorted(os.listdir(here), key=str.lower) == sorted(steps.TOOL_FILES + ["tools.exe"], key=str.lower), \
+            os.listdir(here)
+
+        # After the finish: links under the names the close deletes.
+        empty = os.path.join(elsewhere, "empty")
+        os.makedirs(empty)
+        closing = {"piugins.zip": os.path.join(s.drive_c, "windows", "win.ini"),
+                   "gengxin.zip": os.path.join(elsewhere, "library.dll"),
+                   "gengxin.staging": empty}
+        for name, path in closing.items():
+            os.symlink(path, os.path.join(here, name))
         assert steps.close_window(app) == 0
+        for name in ("piugins.zip", "gengxin.zip"):
+            assert not os.path.lexists(os.path.join(here, name)), name + " is still there"
+        for path, state in before.items():
+            assert (read_bytes(path), os.stat(path).st_mode) == state, path + " changed"
+        assert os.path.isdir(empty) and os.listdir(empty) == [], "the staging link's target changed"
 
 
 def test_flag_file_link_is_replaced_and_its_target_kept():
@@ -319,6 +361,6 @@ if __name__ == "__main__":
         test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files,
         test_shortcut_boxes_cleared_in_the_last_pause_make_no_shortcut,
         test_marker_in_the_setup_name_writes_the_hidden_flag_file,
-        test_file_links_in_the_folder_are_replaced_and_their_targets_kept,
+        test_links_in_the_folder_are_replaced_or_deleted_as_links_and_their_targets_kept,
         test_flag_file_link_is_replaced_and_its_target_kept,
     ])

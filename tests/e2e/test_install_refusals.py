@@ -10,12 +10,23 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
 
+# Folders that Windows or the shell own beyond the exact ones of the first refusals: folders
+# inside the Windows folder, and the known folders of the user (relative to the user's folder).
+INSIDE_WINDOWS = ["system32\\drivers", "winsxs", "system32\\wbem", "temp"]
+KNOWN_USER_FOLDERS = ["Music", "Pictures", "Videos", "Saved Games", "Links", "Contacts", "Searches",
+                      "AppData\\Roaming\\Microsoft\\Windows\\Templates",
+                      "AppData\\Roaming\\Microsoft\\Windows\\SendTo", "AppData", "AppData\\LocalLow"]
+
 
 def test_invalid_and_protected_folders_get_the_invalid_folder_box():
     with steps.session("install_refused") as s:
         desktop = steps.desktop(s)
         desktop_windows = "C:\\" + os.path.relpath(desktop, s.drive_c).replace("/", "\\")
-        canaries = [
+        user = os.path.basename(steps.user_folder(s))
+        owned = (["C:\\windows\\" + name for name in INSIDE_WINDOWS]
+                 + ["C:\\users\\%s\\%s" % (user, name) for name in KNOWN_USER_FOLDERS])
+        canaries = [os.path.join(steps.linux_path(s, folder), "canary" + kind)
+                    for folder in owned for kind in (".exe", ".dll")] + [
             os.path.join(s.drive_c, "canary.exe"),
             os.path.join(s.drive_c, "windows", "canary.exe"),
             os.path.join(desktop, "canary.exe"),
@@ -33,15 +44,18 @@ def test_invalid_and_protected_folders_get_the_invalid_folder_box():
             "C:\\windows",            # the Windows folder
             "c:\\WINDOWS\\\\",
             desktop_windows,          # the user's desktop
-            "C:\\data\\notes.txt",    # an existing file: refused after both pauses
-        ]
+            "C:\\data\\notes.txt",    # an existing file
+        ] + owned
         for path in refused:
             steps.expect_refused(s, app, path, canaries)
             assert s.reg_values(steps.UNINSTALL_KEY) is None
 
-        # The install button stayed usable: a good folder installs.
-        steps.install(app, "C:\\Good")
-        steps.expect_tool_files(s, "C:\\Good\\")
+        # The install button stayed usable: the default folder, inside the application-data
+        # folder, installs.
+        default = "C:\\users\\%s\\AppData\\Roaming\\\\tvplnrtl\\" % user
+        steps.install(app, default)
+        steps.expect_tool_files(s, default)
+        steps.expect_uninstall_entry(s, default)
         for canary in canaries:
             assert os.path.exists(canary), canary
         assert steps.no_fatal_box(s)

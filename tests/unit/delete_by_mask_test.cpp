@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
+#include "runtime/files.h"
 
 namespace {
 
@@ -82,6 +84,36 @@ TEST_F(DeleteByMaskTest, EmptyMaskDeletesEveryFileButNoFolder) {
 
   EXPECT_EQ(FolderNames(scratch.Path()), std::vector<Text>{"sub"});
   EXPECT_EQ(FolderNames(scratch / "sub"), std::vector<Text>{"c.txt"});
+}
+
+// Links someone else placed in the install folder under the names of old program files go as
+// links: the files they lead to, read-only ones too, keep their bytes, and a folder link is no
+// file. Under Wine a deletion by name would delete the files the links lead to.
+TEST_F(DeleteByMaskTest, LinksUnderMatchingNamesGoAsLinks) {
+  if (!RunsUnderWine()) GTEST_SKIP() << "the links are made on Wine's Linux side";
+  ScratchFolder scratch("mask");
+  ScratchFolder outside("mask_outside");
+  Make(outside / "notepad.exe");
+  Make(outside / "readonly.dll", FILE_ATTRIBUTE_READONLY);
+  ASSERT_TRUE(::CreateDirectoryA((outside / "tools").c_str(), nullptr));
+  Make(outside / "tools\\inner.exe");
+  Make(scratch / "old.exe", FILE_ATTRIBUTE_READONLY);
+  Make(scratch / "keep.txt");
+  UnixLink exe(scratch / "plnrmain.exe", outside / "notepad.exe");
+  UnixLink readOnly(scratch / "other.DLL", outside / "readonly.dll");
+  UnixLink folder(scratch / "tools.exe", outside / "tools");
+  for (const UnixLink* link : {&exe, &readOnly, &folder}) ASSERT_TRUE(link->Made());
+
+  Text installDir = scratch.Path();
+  for (const char* mask : {"*.exe", "*.dll"}) DeleteFilesByMask(installDir, mask);
+
+  EXPECT_EQ(FolderNames(outside.Path()), (std::vector<Text>{"notepad.exe", "readonly.dll", "tools"}));
+  for (const char* name : {"notepad.exe", "readonly.dll"}) {
+    EXPECT_EQ(RtReadFile(outside / name), (Bytes{'o', 'l', 'd'})) << name;
+  }
+  EXPECT_NE(::GetFileAttributesA((outside / "readonly.dll").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+  EXPECT_EQ(FolderNames(outside / "tools"), std::vector<Text>{"inner.exe"});
+  EXPECT_EQ(FolderNames(scratch.Path()), (std::vector<Text>{"keep.txt", "tools.exe"}));
 }
 
 TEST_F(DeleteByMaskTest, NoMatchIsNoError) {

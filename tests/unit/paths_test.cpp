@@ -1,4 +1,5 @@
 // The shared path routines against real folders of the test prefix.
+#include "installer/support/held_folder.h"
 #include "installer/support/paths.h"
 #include "runtime/path_text.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
 
 namespace {
 
@@ -91,6 +93,49 @@ TEST(FullPath, RelativePartsAreResolved) {
   // Longer than MAX_PATH: the UTF-16 call takes it where the ANSI one would refuse it.
   const Text deep = "C:\\" + Text(150, 'a') + "\\\xD6\xD0" + Text(150, 'b');
   EXPECT_EQ(FullPath(deep + "\\c\\.."), deep);
+}
+
+// The install folder, held from its judgement: nobody may rename it meanwhile, and a name that
+// leads elsewhere afterwards (its folder above renamed, which Wine lets a program do, and a
+// folder or a link put in its place) is told apart from the folder held.
+TEST(HeldFolder, TellsWhetherTheNameStillLeadsToTheFolderHeld) {
+  ScratchFolder scratch("held");
+  const Text base = scratch / "base";
+  const Text shop = base + "\\shop";
+  ASSERT_TRUE(::CreateDirectoryA(base.c_str(), nullptr) && ::CreateDirectoryA(shop.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA((scratch / "other").c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(scratch / "file.txt", Bytes{'x'}));
+
+  HeldFolder held;
+  EXPECT_FALSE(held.StillLeadsHere(shop));  // nothing held yet
+  EXPECT_FALSE(held.Hold(scratch / "file.txt"));
+  EXPECT_FALSE(held.Hold(scratch / "missing"));
+  ASSERT_TRUE(held.Hold(shop));
+  EXPECT_TRUE(held.StillLeadsHere(shop));
+  EXPECT_TRUE(held.StillLeadsHere(shop + "\\"));
+  EXPECT_TRUE(held.StillLeadsHere(TextToUpper(scratch / "BASE\\.\\SHOP")));
+  EXPECT_FALSE(held.StillLeadsHere(scratch / "other"));
+  EXPECT_FALSE(held.StillLeadsHere(scratch / "file.txt"));
+  EXPECT_FALSE(::MoveFileA(shop.c_str(), (base + "\\away").c_str()));
+  EXPECT_FALSE(::RemoveDirectoryA(shop.c_str()));
+  EXPECT_TRUE(FolderExistsAt(shop));
+
+  if (!::MoveFileA(base.c_str(), (scratch / "base-away").c_str())) return;  // Windows refuses it
+  EXPECT_FALSE(held.StillLeadsHere(shop));
+  ASSERT_TRUE(::CreateDirectoryA(base.c_str(), nullptr) && ::CreateDirectoryA(shop.c_str(), nullptr));
+  EXPECT_FALSE(held.StillLeadsHere(shop));
+  ASSERT_TRUE(::RemoveDirectoryA(shop.c_str()));
+  if (!RunsUnderWine()) return;
+  {
+    UnixLink toOther(shop, scratch / "other");
+    ASSERT_TRUE(toOther.Made());
+    EXPECT_FALSE(held.StillLeadsHere(shop));
+  }
+  UnixLink toHeld(shop, scratch / "base-away\\shop");  // a link to the folder held is that folder
+  ASSERT_TRUE(toHeld.Made());
+  EXPECT_TRUE(held.StillLeadsHere(shop));
+  held.Release();
+  EXPECT_FALSE(held.StillLeadsHere(shop));
 }
 
 TEST(OwnProgramPath, NamesThisRunningProgram) {

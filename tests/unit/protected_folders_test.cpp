@@ -81,8 +81,15 @@ TEST(IsProtectedFolder, SystemFolders) {
       {"c:\\program files (x86)\\", true},
       {Environment("ProgramData"), true},
       {ShellFolder(CSIDL_FONTS), true},
-      // Sub-folders are ordinary install folders.
-      {windows + "\\Tovaro", false},
+      // Every folder inside the Windows folder is Windows' own, made or not.
+      {windows + "\\Tovaro", true},
+      {system + "\\drivers", true},
+      {system + "\\wbem\\", true},
+      {windows + "\\winsxs", true},
+      {windows + "\\temp", true},
+      {Upper(windows) + "\\Temp\\Deeper\\Still", true},
+      {windows + "Tovaro", false},  // beside it, not inside
+      // Sub-folders of Program Files are ordinary install folders.
       {"C:\\Program Files\\Tovaro", false},
       {"C:\\Program Files (x86)\\Tovaro\\", false},
   });
@@ -100,7 +107,7 @@ TEST(IsProtectedFolder, Wow64SystemFolderAliases) {
       {Upper(windows) + "\\SYSNATIVE\\", true},
       {windows + "\\SysWOW64", true},
       {ShellFolder(CSIDL_SYSTEMX86), true},
-      {windows + "\\Sysnative\\Tovaro", false},
+      {windows + "\\Sysnative\\Tovaro", true},
   });
 }
 
@@ -133,12 +140,29 @@ TEST(IsProtectedFolder, TheUsersFolders) {
       {ShellFolder(CSIDL_COMMON_STARTMENU), true},
       {ShellFolder(CSIDL_COMMON_PROGRAMS), true},
       {profile + "\\Downloads", true},
+      // Every folder the shell knows, whether the profile holds it yet or not.
+      {profile + "\\Music", true},
+      {profile + "\\Pictures\\", true},
+      {profile + "\\Videos", true},
+      {profile + "\\Saved Games", true},
+      {profile + "\\Links", true},
+      {profile + "\\Contacts", true},
+      {profile + "\\Searches", true},
+      {ShellFolder(CSIDL_TEMPLATES), true},
+      {ShellFolder(CSIDL_SENDTO), true},
+      {ShellFolder(CSIDL_COMMON_APPDATA), true},
+      {appData + "\\..", true},  // AppData itself
+      {appData + "\\..\\LocalLow", true},
+      {ShellFolder(CSIDL_FONTS), true},
+      {Environment("TEMP"), true},
       // The default install folder and its kin are the tool's own.
       {appData + "\\\\tvplnrtl\\", false},
       {appData + "\\tvplnrtl", false},
       {desktop + "\\Tovaro", false},
       {ShellFolder(CSIDL_STARTMENU) + "\\Tovaro", false},
       {profile + "\\tools", false},
+      {profile + "\\Music\\Tovaro", false},
+      {appData + "\\..\\LocalLow\\Tovaro", false},
   });
 }
 
@@ -225,13 +249,14 @@ TEST(IsProtectedFolder, EverySpellingWindowsOpens) {
       {"\\\\?\\" + drive, true},
       {"\\\\.\\" + drive, true},
       {"\\\\?\\" + appData + "\\tvplnrtl", false},
-      {"\\\\.\\" + windows + "\\Tovaro", false},
+      {"\\\\.\\" + windows + "\\Tovaro", true},
       {"\\\\localhost\\" + share + "\\Tovaro", false},
-      {"\\\\localhost\\admin$\\Tovaro", false},
+      {"\\\\localhost\\admin$\\Tovaro", true},
       {Slashes(appData) + "/tvplnrtl/", false},
       {appData + "\\tvplnrtl.", false},
       {appData + "\\tvplnrtl:x", false},
-      {system + "\\..\\Tovaro", false},
+      {system + "\\..\\Tovaro", true},
+      {system + "\\..\\..\\Tovaro", false},
   });
 }
 

@@ -155,6 +155,28 @@ TEST_F(FileCommandsTest, DeleteFile) {
   EXPECT_EQ(RtDeleteFile(""), 0);
 }
 
+// A link someone else placed under the name of a file the setup deletes goes as a link: the
+// file it leads to keeps its bytes (under Wine a deletion by name would delete that file). A
+// read-only file stays, as a deletion by name leaves it, and so does a folder.
+TEST_F(FileCommandsTest, DeleteTakesALinkAwayAsANameAndLeavesItsTarget) {
+  const Text target = Path("target.bin");
+  ASSERT_EQ(RtWriteFile(target, B("target bytes", 12)), 1);
+  UnixLink link(Path("piugins.zip"), target);
+  ASSERT_TRUE(link.Made());
+  EXPECT_EQ(RtDeleteFile(Path("piugins.zip")), 1);
+  EXPECT_EQ(::GetFileAttributesA(Path("piugins.zip").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadWithWindows(target), B("target bytes", 12));
+
+  const Text readOnly = Path("kept.zip");
+  ASSERT_EQ(RtWriteFile(readOnly, B("kept", 4)), 1);
+  ASSERT_TRUE(::SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(RtDeleteFile(readOnly), 0);
+  EXPECT_EQ(ReadWithWindows(readOnly), B("kept", 4));
+  ASSERT_TRUE(::CreateDirectoryA(Path("folder.zip").c_str(), nullptr));
+  EXPECT_EQ(RtDeleteFile(Path("folder.zip")), 0);
+  EXPECT_EQ(FolderNames(dir_), (std::vector<Text>{"folder.zip", "kept.zip", "target.bin"}));
+}
+
 TEST_F(FileCommandsTest, IniValueIsWrittenAndReadBack) {
   const Text ini = Path("设置.ini");
   EXPECT_EQ(RtWriteIniValue(ini, "qmrot", "Disabled", "Yes"), 1);

@@ -211,4 +211,36 @@ TEST_F(UpdateStagingTest, RemovingTheStagingFolderTouchesNothingElse) {
   EXPECT_EQ(Snapshot(install_), before);
 }
 
+// Links someone else placed in the staging folder, or in its place, go as links (a folder link
+// where Windows lets the link itself be removed; under Wine it stays): what they lead to keeps
+// its files, an empty folder included.
+TEST_F(UpdateStagingTest, RemovingTheStagingFolderLeavesWhatLinksInItLeadTo) {
+  if (!RunsUnderWine()) GTEST_SKIP() << "the links are made on Wine's Linux side";
+  const Text outside = root_ / "outside";
+  ASSERT_TRUE(::CreateDirectoryA(outside.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA((outside + "\\empty").c_str(), nullptr));
+  ASSERT_TRUE(WriteWholeFile(outside + "\\system.dll", TextToBytes("a file of the system")));
+  const Text staging = UpdateStagingFolder(InstallDir());
+  {
+    ASSERT_TRUE(::CreateDirectoryA(staging.c_str(), nullptr));
+    ASSERT_TRUE(WriteWholeFile(staging + "\\plnrapp.epk", TextToBytes("staged")));
+    UnixLink fileLink(staging + "\\system.dll", outside + "\\system.dll");
+    UnixLink folderLink(staging + "\\empty", outside + "\\empty");
+    ASSERT_TRUE(fileLink.Made() && folderLink.Made());
+    RemoveUpdateStaging(InstallDir());
+    EXPECT_FALSE(FileExistsAt(staging + "\\plnrapp.epk"));
+    EXPECT_EQ(::GetFileAttributesA((staging + "\\system.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(FolderNames(outside), (std::vector<Text>{"empty", "system.dll"}));
+    EXPECT_EQ(BytesToText(RtReadFile(outside + "\\system.dll")), "a file of the system");
+  }
+  RemoveUpdateStaging(InstallDir());
+  EXPECT_FALSE(FolderExistsAt(staging));
+
+  UnixLink stagingLink(staging, outside);
+  ASSERT_TRUE(stagingLink.Made());
+  RemoveUpdateStaging(InstallDir());
+  EXPECT_EQ(FolderNames(outside), (std::vector<Text>{"empty", "system.dll"}));
+  EXPECT_EQ(BytesToText(RtReadFile(outside + "\\system.dll")), "a file of the system");
+}
+
 }  // namespace

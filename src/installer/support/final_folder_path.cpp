@@ -40,8 +40,13 @@ FinalFolderPath LookUpFinalFolderPath(const std::wstring& path) {
     result.lookup = MeansNothingThere(::GetLastError()) ? FolderLookup::kNothingThere : FolderLookup::kUnknown;
     return result;
   }
-  result.path = WideCallText([&opened](wchar_t* buffer, DWORD size) {
-    return ::GetFinalPathNameByHandleW(opened.Get(), buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  return FinalPathOfOpened(opened.Get());
+}
+
+FinalFolderPath FinalPathOfOpened(HANDLE opened) {
+  FinalFolderPath result;
+  result.path = WideCallText([opened](wchar_t* buffer, DWORD size) {
+    return ::GetFinalPathNameByHandleW(opened, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   });
   result.lookup = result.path.empty() ? FolderLookup::kUnknown : FolderLookup::kFound;
   return result;

@@ -2,6 +2,8 @@
 // every junction, symbolic link, mount point, short name and device alias.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 enum class FolderLookup {
@@ -19,3 +21,6 @@ struct FinalFolderPath {
 // Opens `path` with backup semantics (as folders must be opened), sharing everything and asking
 // for no access, and reads its final path with DOS drive letters.
 FinalFolderPath LookUpFinalFolderPath(const std::wstring& path);
+
+// The final path of what `opened` holds open (kFound or kUnknown).
+FinalFolderPath FinalPathOfOpened(HANDLE opened);

@@ -3,12 +3,14 @@
 #include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/call_text.h"
+#include "base/handles.h"
 #include "base/wide_text.h"
 #include "installer/support/final_folder_path.h"
 #include "runtime/path_text.h"
@@ -29,15 +31,46 @@ void AddFolder(std::vector<Text>& folders, const std::wstring& path) {
 
 void AddShellFolder(std::vector<Text>& folders, int csidl) {
   wchar_t buffer[MAX_PATH] = {};
-  if (SUCCEEDED(::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, buffer))) {
+  if (::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, buffer) == S_OK) {
     AddFolder(folders, buffer);
   }
 }
 
 void AddKnownFolder(std::vector<Text>& folders, REFKNOWNFOLDERID id) {
   PWSTR wide = nullptr;
-  if (SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide))) AddFolder(folders, wide);
+  if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide) == S_OK && wide) AddFolder(folders, wide);
   ::CoTaskMemFree(wide);
+}
+
+// COM for this thread while the known folders are enumerated, unless it is there already.
+class ComForThisThread {
+ public:
+  ComForThisThread() : initialised_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+  ~ComForThisThread() {
+    if (initialised_) ::CoUninitialize();
+  }
+  ComForThisThread(const ComForThisThread&) = delete;
+  ComForThisThread& operator=(const ComForThisThread&) = delete;
+
+ private:
+  bool initialised_;
+};
+
+// Every folder the shell knows by an id, the user's and all users' alike (music, pictures,
+// saved games, links, templates, send-to...): the shell and other programs keep their own files
+// there, and a folder added by a later Windows is covered without a change here.
+void AddEveryKnownFolder(std::vector<Text>& folders) {
+  ComForThisThread com;
+  ComPtr<IKnownFolderManager> manager;
+  if (FAILED(::CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
+                                manager.PutVoid()))) {
+    return;
+  }
+  KNOWNFOLDERID* ids = nullptr;
+  UINT count = 0;
+  if (FAILED(manager->GetFolderIds(&ids, &count))) return;
+  for (UINT index = 0; index < count; ++index) AddKnownFolder(folders, ids[index]);
+  ::CoTaskMemFree(ids);
 }
 
 void AddEnvironmentFolder(std::vector<Text>& folders, const wchar_t* name) {
@@ -46,39 +79,61 @@ void AddEnvironmentFolder(std::vector<Text>& folders, const wchar_t* name) {
   }));
 }
 
-std::vector<Text> CollectProtectedFolders() {
-  std::vector<Text> folders;
-  static const int kShellFolders[] = {
-      CSIDL_WINDOWS,         CSIDL_SYSTEM,           CSIDL_SYSTEMX86,
-      CSIDL_PROGRAM_FILES,   CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON,
-      CSIDL_PROGRAM_FILES_COMMONX86,
-      CSIDL_PROFILE,         CSIDL_DESKTOPDIRECTORY, CSIDL_COMMON_DESKTOPDIRECTORY,
-      CSIDL_PERSONAL,        CSIDL_COMMON_DOCUMENTS, CSIDL_APPDATA,
-      CSIDL_LOCAL_APPDATA,   CSIDL_COMMON_APPDATA,   CSIDL_STARTMENU,
-      CSIDL_COMMON_STARTMENU, CSIDL_PROGRAMS,        CSIDL_COMMON_PROGRAMS,
-      CSIDL_STARTUP,         CSIDL_COMMON_STARTUP,   CSIDL_FAVORITES,
-      CSIDL_FONTS,
-  };
-  for (int csidl : kShellFolders) AddShellFolder(folders, csidl);
-  AddKnownFolder(folders, FOLDERID_Downloads);
-  AddKnownFolder(folders, FOLDERID_UserProfiles);
-  AddKnownFolder(folders, FOLDERID_Public);
+// The folder that holds `path`, without a final "\"; empty for a root or an empty path.
+std::wstring ParentOf(std::wstring path) {
+  while (!path.empty() && path.back() == L'\\') path.pop_back();
+  const std::size_t last = path.rfind(L'\\');
+  return last == std::wstring::npos || last < 3 ? std::wstring() : path.substr(0, last);
+}
 
+std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
+  PWSTR wide = nullptr;
+  std::wstring path;
+  if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide) == S_OK && wide) path = wide;
+  ::CoTaskMemFree(wide);
+  return path;
+}
+
+struct ProtectedForms {
+  std::vector<Text> folders;  // refused themselves; their sub-folders are ordinary
+  std::vector<Text> trees;    // refused with every folder inside them
+};
+
+ProtectedForms CollectProtectedFolders() {
+  ProtectedForms forms;
+  std::vector<Text>& folders = forms.folders;
+  // Every folder the shell names by a CSIDL number, whether or not it names it by an id too.
+  for (int csidl = 0; csidl <= 0x3F; ++csidl) AddShellFolder(folders, csidl);
+  AddEveryKnownFolder(folders);
+  // Without the known-folder manager, the ones an install folder is most often typed into.
+  for (REFKNOWNFOLDERID id : {FOLDERID_Downloads, FOLDERID_UserProfiles, FOLDERID_Public, FOLDERID_LocalAppDataLow,
+                              FOLDERID_SavedGames, FOLDERID_Links, FOLDERID_Contacts, FOLDERID_SavedSearches}) {
+    AddKnownFolder(folders, id);
+  }
+  // The profile's application-data folder, which holds the roaming and the local one.
+  AddFolder(folders, ParentOf(KnownFolderPath(FOLDERID_RoamingAppData)));
+  AddFolder(folders, ParentOf(KnownFolderPath(FOLDERID_LocalAppData)));
+  AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); }));
+
+  // The Windows folder with everything in it: drivers, the component store, the system's own
+  // temporary folder and whatever a later Windows adds there.
   const std::wstring windows = WideCallText([](wchar_t* buffer, DWORD size) {
     return static_cast<DWORD>(::GetWindowsDirectoryW(buffer, size));
   });
-  AddFolder(folders, windows);
-  // Seen from a 32-bit program on 64-bit Windows, this alias is the real system folder.
-  if (!windows.empty()) AddFolder(folders, windows + L"\\Sysnative");
-  AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) {
+  AddFolder(forms.trees, windows);
+  AddFolder(forms.trees, WideCallText([](wchar_t* buffer, DWORD size) {
     return static_cast<DWORD>(::GetSystemWindowsDirectoryW(buffer, size));
   }));
-  AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) {
-    return static_cast<DWORD>(::GetSystemDirectoryW(buffer, size));
-  }));
-  AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) {
-    return static_cast<DWORD>(::GetSystemWow64DirectoryW(buffer, size));
-  }));
+  // Seen from a 32-bit program on 64-bit Windows, this alias is the real system folder.
+  if (!windows.empty()) AddFolder(forms.trees, windows + L"\\Sysnative");
+  for (const auto& folder : {WideCallText([](wchar_t* buffer, DWORD size) {
+                               return static_cast<DWORD>(::GetSystemDirectoryW(buffer, size));
+                             }),
+                             WideCallText([](wchar_t* buffer, DWORD size) {
+                               return static_cast<DWORD>(::GetSystemWow64DirectoryW(buffer, size));
+                             })}) {
+    AddFolder(forms.trees, folder);
+  }
   // The 64-bit Program Files folders, which the shell does not name to a 32-bit program.
   AddEnvironmentFolder(folders, L"ProgramW6432");
   AddEnvironmentFolder(folders, L"CommonProgramW6432");
@@ -87,21 +142,32 @@ std::vector<Text> CollectProtectedFolders() {
   AddEnvironmentFolder(folders, L"ProgramData");
   AddEnvironmentFolder(folders, L"USERPROFILE");
   AddEnvironmentFolder(folders, L"PUBLIC");
-  return folders;
+  return forms;
 }
 
 // The folders are looked up once; they do not move while the setup runs.
-const std::vector<Text>& ProtectedFolders() {
-  static const std::vector<Text> folders = CollectProtectedFolders();
-  return folders;
+const ProtectedForms& ProtectedFolders() {
+  static const ProtectedForms forms = CollectProtectedFolders();
+  return forms;
+}
+
+bool LiesInOrIs(const Text& form, const Text& tree) {
+  return form == tree || (form.size() > tree.size() && TextLeft(form, static_cast<int>(tree.size())) == tree &&
+                          form[tree.size()] == '\\');
 }
 
 // A comparison form that the install must not clean. The empty form is a path that could
 // not be resolved.
 bool IsProtectedForm(const Text& form) {
   if (form.empty() || IsRootFolderForm(form)) return true;
-  const std::vector<Text>& folders = ProtectedFolders();
-  return std::find(folders.begin(), folders.end(), form) != folders.end();
+  const ProtectedForms& forms = ProtectedFolders();
+  if (std::find(forms.folders.begin(), forms.folders.end(), form) != forms.folders.end()) return true;
+  return std::any_of(forms.trees.begin(), forms.trees.end(), [&form](const Text& tree) { return LiesInOrIs(form, tree); });
+}
+
+bool IsProtectedFinalPath(const FinalFolderPath& found) {
+  if (found.lookup != FolderLookup::kFound) return true;
+  return IsProtectedForm(NormalizeFolderPath(WideToAnsi(found.path.c_str())));
 }
 
 // Where Windows gets when it opens `path`: nothing there (false: the text alone decides), a
@@ -110,8 +176,7 @@ bool OpensProtectedFolder(const Text& path, bool& nothingThere) {
   const FinalFolderPath found = LookUpFinalFolderPath(AnsiToWide(path));
   nothingThere = found.lookup == FolderLookup::kNothingThere;
   if (nothingThere) return false;
-  if (found.lookup != FolderLookup::kFound) return true;
-  return IsProtectedForm(NormalizeFolderPath(WideToAnsi(found.path.c_str())));
+  return IsProtectedFinalPath(found);
 }
 
 }  // namespace
@@ -128,5 +193,7 @@ bool IsProtectedFolder(const Text& path) {
   // still be a link.
   return nothingThere && OpensProtectedFolder(form, nothingThere);
 }
+
+bool IsProtectedOpenedFolder(HANDLE folder) { return IsProtectedFinalPath(FinalPathOfOpened(folder)); }
 
 void LookUpProtectedFolders() { ProtectedFolders(); }

@@ -10,14 +10,18 @@
 // So the folder is judged as Windows opens it, never by its text alone.
 #pragma once
 
+#include <windows.h>
+
 #include "installer/support/folder_path_form.h"
 #include "runtime/text.h"
 
 // True when `path`, as the install will use it, is a drive's root or the root of a network
-// share, or is itself one of the well-known folders: the Windows and system folders, Program
-// Files (both), the users' folder, the user's profile, desktop, documents, downloads,
-// application data (roaming and local), the Start menu with its programs and startup folders,
-// and the all-users variants of these.
+// share, lies in the Windows folder (or is it), or is itself a folder that the shell names for
+// the user or for all users: every known folder and every CSIDL folder (Program Files, the
+// users' folder, the profile, its desktop, documents, downloads, music, pictures, saved games,
+// links, application data and the application-data folder that holds it, the Start menu...)
+// and the temporary folder. Folders inside those are ordinary install folders (the default
+// one below the application-data folder, a folder in Program Files).
 //
 // Judged are the path's comparison form (NormalizeFolderPath) and, when something answers to
 // the path, the final path Windows reports for it after every link, in the same form; the
@@ -25,6 +29,10 @@
 // leads to something whose final path cannot be told, counts as protected; the empty text does
 // not (the caller refuses it on its own).
 bool IsProtectedFolder(const Text& path);
+
+// True when the folder that `folder` holds open is protected by its final path, as
+// IsProtectedFolder judges it, or when its final path cannot be told.
+bool IsProtectedOpenedFolder(HANDLE folder);
 
 // Looks the well-known folders up, as the first IsProtectedFolder would: they are looked up once
 // and do not move while the setup runs. For a moment when the install waits anyway.

@@ -1,0 +1,111 @@
+"""A folder swapped for another under its name between the install's judgement of it and its
+use, with the real setup.exe: the folder judged is the only one the install would clean and
+write, and a name that leads elsewhere gets the invalid-folder box. Canary files show that
+nothing of the Windows folder, which the name was made to lead to, was deleted or written."""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+import install_steps as steps  # noqa: E402
+from update_support import status_ink  # noqa: E402
+
+
+def wait_status(s, app, shown, timeout=20):
+    """Waits until the status label's ink passes the test `shown`; returns it."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        ink = status_ink(s, app)
+        if shown(ink):
+            return ink
+        time.sleep(0.03)
+    raise TimeoutError("the status label did not change as awaited")
+
+
+def windows_folder_state(s):
+    """{name: bytes} of the files directly in the Windows folder."""
+    windows = os.path.join(s.drive_c, "windows")
+    state = {}
+    for name in os.listdir(windows):
+        path = os.path.join(windows, name)
+        if os.path.isfile(path) and not os.path.islink(path):
+            with open(path, "rb") as f:
+                state[name] = f.read()
+    return state
+
+
+def test_folder_swapped_while_the_cleaning_waits_is_neither_cleaned_nor_written():
+    """The folder passes its check at the click; while the cleaning status shows, its name is
+    made to lead to the Windows folder: once from outside Wine (the folder renamed, a link put
+    under its name), once by a Windows program (which Windows refuses to rename the folder the
+    setup holds, so it renames the folder above it and puts a folder of its own, or a link where
+    it can make one, under the name). Each time the invalid-folder box shows, nothing of the
+    Windows folder or of the folder put in place is deleted, nothing of the tool is written, and
+    the install button lets the user choose again."""
+    with steps.session("install_swapped") as s:
+        windows = os.path.join(s.drive_c, "windows")
+        for kind in (".exe", ".dll", ".zip"):
+            steps.write_file(os.path.join(windows, "canary" + kind), b"keep")
+        before = windows_folder_state(s)
+        assert "notepad.exe" in before, sorted(before)
+        swap = steps.linux_path(s, "C:\swapbase\swap")
+        steps.write_file(os.path.join(swap, "old.exe"))
+        app = steps.start(s)
+
+        # From outside Wine: nothing refuses it, so the setup must notice.
+        empty = status_ink(s, app)
+        steps.set_path(app, "C:\\swapbase\\swap")
+        steps.press(app, steps.INSTALL_BUTTON)
+        cleaning = wait_status(s, app, lambda ink: ink.extent is not None and ink != empty)
+        os.rename(swap, swap + "-away")
+        os.symlink(windows, swap)
+        box = steps.message_box(s, 20)
+        assert box and steps.box_has_error_icon(s, box), "no invalid-folder box"
+        steps.close_box(s, box)
+        assert windows_folder_state(s) == before
+        assert os.listdir(swap + "-away") == ["old.exe"]
+        os.remove(swap)
+
+        # From a Windows program, started beforehand and waiting for its trigger.
+        trigger = os.path.join(s.dir, "swap.trigger")
+        second = "C:\\swapbase2\\swap"
+        probe = subprocess.Popen(["wine", os.path.join(s.build, "swap_probe.exe"), s.windows_path(trigger),
+                                  second, "C:\\windows"], env=s.env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.DEVNULL)
+        cleaning = wait_status(s, app, lambda ink: ink.extent is not None)  # the last text stays
+        steps.set_path(app, second)  # a new folder: made after the creating text
+        steps.press(app, steps.INSTALL_BUTTON)
+        wait_status(s, app, lambda ink: ink.extent is not None and ink != cleaning)
+        wait_status(s, app, lambda ink: ink == cleaning)
+        with open(trigger, "w"):
+            pass
+        out, _ = probe.communicate(timeout=60)
+        report = dict(pair.split("=") for pair in out.decode("ascii").split())
+        assert report["rename_folder"] == "0", report  # refused while the setup holds it
+        assert report["rename_parent"] == "1", report
+        assert report["link"] == "1" or report["real_folder"] == "1", report
+        box = steps.message_box(s, 20)
+        assert box and steps.box_has_error_icon(s, box), "no invalid-folder box"
+        steps.close_box(s, box)
+        assert windows_folder_state(s) == before
+        placed = steps.linux_path(s, second)
+        if report["real_folder"] == "1":
+            assert sorted(os.listdir(placed)) == ["canary.dll", "canary.exe"], os.listdir(placed)
+        assert os.listdir(steps.linux_path(s, "C:\\swapbase2-away\\swap")) == []
+        assert s.reg_values(steps.UNINSTALL_KEY) is None
+
+        # The install button stayed usable: a folder inside Program Files installs.
+        steps.install(app, "C:\\Program Files\\Tovaro")
+        steps.expect_tool_files(s, "C:\\Program Files\\Tovaro\\")
+        assert windows_folder_state(s) == before
+        assert steps.no_fatal_box(s)
+        assert steps.close_window(app) == 0
+
+
+if __name__ == "__main__":
+    harness.run_tests([
+        test_folder_swapped_while_the_cleaning_waits_is_neither_cleaned_nor_written,
+    ])
