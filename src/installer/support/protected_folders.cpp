@@ -36,10 +36,15 @@ void AddShellFolder(std::vector<Text>& folders, int csidl) {
   }
 }
 
+std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
+  UniqueCoTaskMem<wchar_t> wide;
+  if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, wide.Put()) != S_OK || !wide) return std::wstring();
+  return wide.Get();
+}
+
 void AddKnownFolder(std::vector<Text>& folders, REFKNOWNFOLDERID id) {
-  PWSTR wide = nullptr;
-  if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide) == S_OK && wide) AddFolder(folders, wide);
-  ::CoTaskMemFree(wide);
+  const std::wstring path = KnownFolderPath(id);
+  if (!path.empty()) AddFolder(folders, path);
 }
 
 // COM for this thread while the known folders are enumerated, unless it is there already.
@@ -66,11 +71,10 @@ void AddEveryKnownFolder(std::vector<Text>& folders) {
                                 manager.PutVoid()))) {
     return;
   }
-  KNOWNFOLDERID* ids = nullptr;
+  UniqueCoTaskMem<KNOWNFOLDERID> ids;
   UINT count = 0;
-  if (FAILED(manager->GetFolderIds(&ids, &count))) return;
-  for (UINT index = 0; index < count; ++index) AddKnownFolder(folders, ids[index]);
-  ::CoTaskMemFree(ids);
+  if (FAILED(manager->GetFolderIds(ids.Put(), &count)) || !ids) return;
+  for (UINT index = 0; index < count; ++index) AddKnownFolder(folders, ids.Get()[index]);
 }
 
 void AddEnvironmentFolder(std::vector<Text>& folders, const wchar_t* name) {
@@ -86,13 +90,6 @@ std::wstring ParentOf(std::wstring path) {
   return last == std::wstring::npos || last < 3 ? std::wstring() : path.substr(0, last);
 }
 
-std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
-  PWSTR wide = nullptr;
-  std::wstring path;
-  if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &wide) == S_OK && wide) path = wide;
-  ::CoTaskMemFree(wide);
-  return path;
-}
 
 struct ProtectedForms {
   std::vector<Text> folders;  // refused themselves; their sub-folders are ordinary
