@@ -510,7 +510,7 @@ class App:
         return self.session.geometry(self.window)
 
     def to_screen(self, x, y):
-        left, top, _, _ = self.geometry()
+        left, top = self.session.display.screens.for_this_thread().origin(self.window)
         return left + x, top + y
 
     def move(self, x, y):

@@ -27,6 +27,14 @@ class _XImage(ctypes.Structure):
 
 _lib = None
 _xtest = None
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+@_ERROR_HANDLER
+def _ignore_error(display, event):
+    """A request about a window that has gone fails (its call answers false) instead of Xlib's
+    default, which ends the whole test process."""
+    return 0
 
 
 def _xlib():
@@ -43,6 +51,12 @@ def _xlib():
         lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
         lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
         lib.XFlush.argtypes = [ctypes.c_void_p]
+        lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+        lib.XSetErrorHandler.restype = ctypes.c_void_p
+        lib.XSetErrorHandler(_ignore_error)
+        lib.XTranslateCoordinates.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+            ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
         _lib = lib
     return _lib
 
@@ -87,6 +101,15 @@ class Screen:
             return width, height, bytes(rgb)
         finally:
             self._lib.XDestroyImage(image)
+
+    def origin(self, window):
+        """The screen place of a window's top left corner, (x, y), in one round trip to the
+        server (xdotool would be a program started for each look)."""
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        if not self._lib.XTranslateCoordinates(self._display, window, self._root, 0, 0,
+                                               ctypes.byref(x), ctypes.byref(y), ctypes.byref(child)):
+            raise RuntimeError("window %s is not on the screen of this display" % window)
+        return x.value, y.value
 
     def release_button(self, button):
         """Lets go of a mouse button through the XTEST extension on this connection. No program
