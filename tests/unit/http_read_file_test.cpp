@@ -205,9 +205,9 @@ TEST(HttpDownloadFile, ReplacesALinkUnderTheNameAndLeavesItsTarget) {
 TEST(HttpDownloadFile, StopsWhenToldAndLetsTheFileBeDeletedMeanwhile) {
   ScratchFolder folder("download-stop");
   const Text path = folder / "update.zip";
-  const Bytes body = Varied(1000);
+  const Bytes body = Varied(200);
   ScriptedResponse slow = ScriptedResponse::Ok(Text(body.begin(), body.end()));
-  slow.byteIntervalMilliseconds = 50;
+  slow.byteIntervalMilliseconds = 20;
   slow.headAtOnce = true;
   LoopbackHttpServer server({slow});
   ASSERT_TRUE(server.Listening());
@@ -222,10 +222,12 @@ TEST(HttpDownloadFile, StopsWhenToldAndLetsTheFileBeDeletedMeanwhile) {
   });
 
   EXPECT_EQ(outcome, 0);
-  EXPECT_LT(::GetTickCount() - start, 2000u);  // not the whole slow body
+  EXPECT_LT(::GetTickCount() - start, 2000u);  // not the whole slow body (4 s)
   EXPECT_EQ(asked, 3);
   EXPECT_TRUE(deleted);
   EXPECT_FALSE(FileExistsAt(path));
+  // The request left behind ends by itself, at its next piece at the latest.
+  EXPECT_TRUE(server.WaitUntilServed(15000));
 }
 
 // A download that brings less than the pace asks for in a window is given up, however long it
