@@ -24,6 +24,35 @@ void RestrictLibrarySearch() {
   ::SetDllDirectoryW(L"");
 }
 
+void LoadLaterLibrariesFromSystemFolder() {
+  // Each before the libraries that import it: a library loaded by its full path still has its
+  // own imports looked for by name.
+  static const wchar_t* const kLibraries[] = {
+      L"uxtheme.dll",        // window themes: the window manager and the common controls
+      L"propsys.dll",        // imported by the imaging codecs
+      L"windowscodecs.dll",  // the imaging codecs: GDI+
+      L"msimg32.dll",        // the folder dialog's tree
+      L"mpr.dll",            // imported by the scripting host's shortcuts and by WinINet
+      L"ws2_32.dll",         // imported by WinINet
+      L"bcrypt.dll",         // CryptoAPI's provider and what it imports
+      L"crypt32.dll",
+      L"rsaenh.dll",
+  };
+  // No heap: the C run time has not started yet.
+  wchar_t path[MAX_PATH + 32];
+  const UINT folderLength = ::GetSystemDirectoryW(path, MAX_PATH);
+  if (folderLength == 0 || folderLength >= MAX_PATH) return;
+  const DWORD flags = SetDefaultDllDirectoriesEntry() ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH;
+  for (const wchar_t* name : kLibraries) {
+    UINT length = folderLength;
+    if (path[length - 1] != L'\\') path[length++] = L'\\';
+    for (const wchar_t* c = name; *c != L'\0' && length < MAX_PATH + 31; ++c) path[length++] = *c;
+    path[length] = L'\0';
+    // Held for the rest of the process, so that every later load by name finds it loaded.
+    ::LoadLibraryExW(path, nullptr, flags);
+  }
+}
+
 std::wstring SystemFolderFile(const wchar_t* name) {
   std::wstring path = WideCallText([](wchar_t* buffer, DWORD size) {
     return static_cast<DWORD>(::GetSystemDirectoryW(buffer, size));

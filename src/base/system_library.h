@@ -14,6 +14,13 @@
 // current folder is taken out of the search.
 void RestrictLibrarySearch();
 
+// Loads, from the system folder by their full paths, the libraries that system libraries load
+// later by their bare names (window themes, imaging codecs, CryptoAPI's provider and the like):
+// a later load by name finds the library loaded already. Windows keeps such loads to the system
+// folder once the search is restricted; Wine, and Windows without the restriction, would look
+// beside the program first. Called right after RestrictLibrarySearch, before anything else.
+void LoadLaterLibrariesFromSystemFolder();
+
 // "<system folder>\name"; empty when the system folder is unknown. A 32-bit program on 64-bit
 // Windows is shown its own 32-bit libraries under that name.
 std::wstring SystemFolderFile(const wchar_t* name);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "base/handles.h"
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+// The largest update that is unpacked at all. A real update is the tool's 17 files, some MiB.
+constexpr std::uint64_t kMostUpdateEntries = 10000;
+constexpr std::uint64_t kMostUpdateBytes = 4ull << 30;
 
 struct FolderItem {
   Text name;
@@ -84,16 +88,31 @@ bool MoveTree(const Text& staged, const Text& target) {
   return all;
 }
 
+// Judged from what the archive's central directory declares, before anything of it is unpacked;
+// the extraction then holds each entry to its declared size.
+bool UpdateWithinBounds(const Text& archivePath, const Text& installDir) {
+  ZipDeclaredSize declared;
+  if (!ZipDeclaredSizes(archivePath, declared)) return false;
+  if (declared.entries > kMostUpdateEntries || declared.unpackedBytes > kMostUpdateBytes) return false;
+  ULARGE_INTEGER free{};
+  return ::GetDiskFreeSpaceExA(WithFinalBackslash(installDir).c_str(), &free, nullptr, nullptr) &&
+         declared.unpackedBytes <= free.QuadPart;
+}
+
 }  // namespace
 
 Text UpdateStagingFolder(const Text& installDir) { return InFolder(installDir, kUpdateStagingFolder); }
 
 bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                 const Text& expectedDigest) {
+                 const Text& expectedDigest, const std::function<bool()>& keepGoing) {
   if (installDir.empty() || expectedDigest.empty()) return false;
   const Text staging = UpdateStagingFolder(installDir);
   RemoveUpdateStaging(installDir);
-  if (ZipExtractAll(zipComponent, archivePath, staging + "\\") != 1) return false;
+  if (!UpdateWithinBounds(archivePath, installDir)) return false;
+  ZipGuard guard;
+  guard.keepGoing = keepGoing;
+  guard.exactEntries = true;
+  if (ZipExtractAll(zipComponent, archivePath, staging + "\\", guard) != 1) return false;
 
   const Text stagedPackage = InFolder(staging, kAppPackageFile);
   const DWORD packageAttributes = ::GetFileAttributesA(stagedPackage.c_str());
@@ -108,8 +127,8 @@ void ApplyStagedUpdate(const Text& installDir) {
 }
 
 bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                         const Text& expectedDigest) {
-  if (!StageUpdate(zipComponent, archivePath, installDir, expectedDigest)) return false;
+                         const Text& expectedDigest, const std::function<bool()>& keepGoing) {
+  if (!StageUpdate(zipComponent, archivePath, installDir, expectedDigest, keepGoing)) return false;
   ApplyStagedUpdate(installDir);
   return true;
 }

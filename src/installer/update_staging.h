@@ -4,6 +4,8 @@
 // reply itself is not authenticated, but an archive that does not match it changes nothing.
 #pragma once
 
+#include <functional>
+
 #include "runtime/text.h"
 #include "runtime/window.h"
 
@@ -14,8 +16,12 @@ Text UpdateStagingFolder(const Text& installDir);
 // the extraction dealt with every entry and the staged "plnrapp.epk" exists and its upper-case
 // MD5 (read in pieces, whatever its size) equals `expectedDigest`: the staged files may then be
 // applied. The staging folder stays behind either way; RemoveUpdateStaging removes it.
+// An archive is refused, with nothing unpacked, when its central directory declares more than
+// 10,000 entries, or entries that unpack to more than 4 GiB or to more than the install folder's
+// drive has free; an entry whose data does not end at its declared size and CRC stops the
+// extraction. `keepGoing` is asked between entries and between pieces of one: false stops it.
 bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                 const Text& expectedDigest);
+                 const Text& expectedDigest, const std::function<bool()>& keepGoing = [] { return true; });
 
 // Moves every staged file over its namesake in the install folder, keeping sub-folders
 // (read-only targets are replaced too; one held open by a program stays as it is while the
@@ -25,7 +31,7 @@ void ApplyStagedUpdate(const Text& installDir);
 // StageUpdate, then ApplyStagedUpdate when it passed. True when the archive passed and its files
 // were moved.
 bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                         const Text& expectedDigest);
+                         const Text& expectedDigest, const std::function<bool()>& keepGoing = [] { return true; });
 
 // Deletes the staging folder with everything in it; nothing else. Links inside it are removed,
 // never followed.

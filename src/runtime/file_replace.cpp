@@ -55,6 +55,27 @@ bool ClearReadOnly(const Text& path) {
   return ::SetFileInformationByHandle(existing.Get(), FileBasicInfo, &info, sizeof info) != FALSE;
 }
 
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+  bool operator==(const FileIdentity& other) const {
+    return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
+  }
+};
+
+bool IdentityOf(HANDLE file, FileIdentity& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file, &info)) return false;
+  identity = FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+  return true;
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  FileIdentity first, second;
+  return IdentityOf(a, first) && IdentityOf(b, second) && first == second;
+}
+
 // Renames the open file over `path`. The rename replaces the name's entry: a file link goes as
 // a link. Windows refuses to replace a read-only file (Wine does not); a folder, or a file held
 // open by a program, is never replaced.
@@ -86,23 +107,33 @@ UniqueFileHandle OpenUnlessLink(const Text& path, DWORD access, DWORD share, DWO
   return file;
 }
 
-ReplacementFile::ReplacementFile(const Text& path, NewFilePlace place, OthersMayDelete othersMayDelete)
+ReplacementFile::ReplacementFile(const Text& path, NewFilePlace place, OthersMayDelete othersMayDelete,
+                                 OthersMayWrite othersMayWrite)
     : path_(path) {
-  const DWORD share = othersMayDelete == OthersMayDelete::kYes ? FILE_SHARE_DELETE : 0;
+  const DWORD share = (othersMayDelete == OthersMayDelete::kYes ? FILE_SHARE_DELETE : 0) |
+                      (othersMayWrite == OthersMayWrite::kYes ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0);
+  // A handle that may delete keeps out every opener that does not share deletion, which the
+  // calls that open a file by its name do not.
+  mayRename_ = othersMayWrite == OthersMayWrite::kNo;
+  const DWORD access = GENERIC_WRITE | (mayRename_ ? DELETE : 0);
   if (place == NewFilePlace::kAtNameWhenFree) {
-    file_.Reset(::CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
+    file_.Reset(::CreateFileA(path.c_str(), access, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     atName_ = file_.Valid();
-    if (atName_) return;
+    if (atName_) {
+      newName_ = path;
+      return;
+    }
   }
   static std::atomic<unsigned> counter{0};
   const Text stem = PathFolder(path) + "~setup-" + IntToText(::GetCurrentProcessId()) + "-";
   // A name that is taken (by a file, or by a link, dangling or not) is passed over.
   for (int attempt = 0; attempt < 16; ++attempt) {
     const Text name = stem + IntToText(++counter) + ".tmp";
-    file_.Reset(::CreateFileA(name.c_str(), GENERIC_WRITE | DELETE, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                              nullptr));
-    if (file_) return;
+    file_.Reset(::CreateFileA(name.c_str(), access, share, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file_) {
+      newName_ = name;
+      return;
+    }
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return;
   }
@@ -113,7 +144,8 @@ ReplacementFile::~ReplacementFile() {
 }
 
 bool ReplacementFile::Discard() {
-  if (!file_) return false;
+  // A file lent by name is held without the right to delete it; that right is taken anew first.
+  if (!file_ || !HoldForRename()) return false;
   FILE_DISPOSITION_INFO disposition{TRUE};
   const bool deleted =
       ::SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
@@ -148,8 +180,37 @@ bool ReplacementFile::SetTimesAndAttributes(const FILETIME* time, DWORD attribut
 }
 
 bool ReplacementFile::PutInPlace(ReadOnlyFile readOnly) {
-  if (file_ && !placed_) placed_ = atName_ || RenameOver(file_.Get(), path_, readOnly);
+  if (file_ && !placed_) placed_ = atName_ || (HoldForRename() && RenameOver(file_.Get(), path_, readOnly));
   return placed_;
+}
+
+bool ReplacementFile::LendByName(const std::function<bool(const Text& name)>& call) {
+  if (!file_ || mayRename_ || placed_) return false;
+  // Held for reading while the call works, sharing reading and writing but never deletion: as
+  // long as it is open, the name leads to this file. It is opened while the writing handle,
+  // which shares no deletion either, still holds the name.
+  UniqueFileHandle held(::CreateFileA(newName_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!held || !SameFile(held.Get(), file_.Get())) return false;
+  file_ = std::move(held);
+  return call(newName_) && HoldForRename();
+}
+
+bool ReplacementFile::HoldForRename() {
+  if (!file_) return false;
+  if (mayRename_) return true;
+  FileIdentity identity;
+  if (!IdentityOf(file_.Get(), identity)) return false;
+  // Our own handle shares no deletion, so it goes first; the name is then looked up once more,
+  // and a file put there meanwhile is not ours to move or delete.
+  file_.Reset();
+  DWORD attributes = 0;
+  UniqueFileHandle again = OpenUnlessLink(newName_, GENERIC_WRITE | DELETE, 0, attributes);
+  FileIdentity found;
+  if (!again || !IdentityOf(again.Get(), found) || !(found == identity)) return false;
+  file_ = std::move(again);
+  mayRename_ = true;
+  return true;
 }
 
 bool MoveFileOver(const Text& from, const Text& to) {

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 
 #include "base/handles.h"
 #include "runtime/text.h"
@@ -45,13 +46,20 @@ enum class NewFilePlace { kBeside, kAtNameWhenFree };
 // cleans up after the writer was told to stop.
 enum class OthersMayDelete { kNo, kYes };
 
+// Whether the new file may be opened by its own name, to be read and written, while it is held
+// (never deleted or renamed): for a Windows call that works on a file by its name alone
+// (LendByName). Such a file is written without the right to rename it, which is taken anew,
+// from a handle opened by the name and checked to be the same file, when it is put in place.
+enum class OthersMayWrite { kNo, kYes };
+
 // A new file for `path`, written beside it and then put in its place.
 class ReplacementFile {
  public:
   // Makes the new, empty file in the folder of `path`; false (operator bool) when the folder is
   // missing or allows no new file.
   explicit ReplacementFile(const Text& path, NewFilePlace place = NewFilePlace::kBeside,
-                           OthersMayDelete othersMayDelete = OthersMayDelete::kNo);
+                           OthersMayDelete othersMayDelete = OthersMayDelete::kNo,
+                           OthersMayWrite othersMayWrite = OthersMayWrite::kNo);
   // Deletes the new file, through its handle, unless it was put in place.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -59,6 +67,10 @@ class ReplacementFile {
 
   explicit operator bool() const { return file_.Valid(); }
   HANDLE Handle() const { return file_.Get(); }
+  // Lets `call` work on the new file by its name (OthersMayWrite::kYes): the file is held open
+  // meanwhile, so that nobody can rename or delete it or put a link in its place. False when
+  // the call fails, or when the file could not be held or found again afterwards.
+  bool LendByName(const std::function<bool(const Text& name)>& call);
   // Appends the bytes; false when they could not all be written.
   bool Write(const void* data, std::size_t size);
   // Sets creation, access and write time (when `time` is given) and the attributes.
@@ -72,8 +84,14 @@ class ReplacementFile {
   bool Discard();
 
  private:
+  // Makes file_ a handle that may rename and delete the file, from its name, when it is not one
+  // already; false when the name no longer leads to the same file.
+  bool HoldForRename();
+
   Text path_;
+  Text newName_;
   UniqueFileHandle file_;
+  bool mayRename_ = true;
   bool atName_ = false;
   bool placed_ = false;
 };

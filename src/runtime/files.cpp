@@ -15,28 +15,38 @@ namespace {
 // Large enough that the pieces cost nothing, small enough that the window never waits long.
 constexpr std::size_t kWritePiece = 4u << 20;
 
-Bytes ReadOpenFile(HANDLE file) {
+// False, with no bytes, when the file could not be read whole.
+bool ReadOpenFile(HANDLE file, Bytes& bytes) {
+  bytes.clear();
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
       static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
-    return Bytes();
+    return false;
   }
   // A file larger than the memory the process can get reads as unreadable, not as its end.
-  Bytes bytes;
   try {
     bytes.resize(static_cast<std::size_t>(size.QuadPart));
   } catch (const std::bad_alloc&) {
-    return Bytes();
+    return false;
   }
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD read = 0;
-    if (!::ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) return Bytes();
+    if (!::ReadFile(file, bytes.data() + done, chunk, &read, nullptr)) {
+      bytes.clear();
+      return false;
+    }
     if (read == 0) break;  // the file shrank meanwhile: keep what is there
     done += read;
   }
   bytes.resize(done);
+  return true;
+}
+
+Bytes ReadOpenFile(HANDLE file) {
+  Bytes bytes;
+  ReadOpenFile(file, bytes);
   return bytes;
 }
 
@@ -72,10 +82,29 @@ Bytes RtReadFile(const Text& path) {
 }
 
 Bytes ReadFileUnlessLink(const Text& path) {
+  Bytes bytes;
+  ReadFileUnlessLink(path, bytes);
+  return bytes;
+}
+
+bool ReadFileUnlessLink(const Text& path, Bytes& bytes) {
+  bytes.clear();
+  if (path.empty()) return false;
+  const DWORD byName = ::GetFileAttributesA(path.c_str());
+  if (byName == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  if ((byName & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
   DWORD attributes = 0;
   UniqueFileHandle file = OpenUnlessLink(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, attributes);
-  if (!file || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return Bytes();
-  return ReadOpenFile(file.Get());
+  if (!file) {
+    // A link that shows only once opened counts as one; anything else unopened is unreadable.
+    const DWORD now = ::GetFileAttributesA(path.c_str());
+    return now != INVALID_FILE_ATTRIBUTES && (now & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  return ReadOpenFile(file.Get(), bytes);
 }
 
 int RtWriteFile(const Text& path, const Bytes& bytes) { return RtWriteFile(path, bytes.data(), bytes.size()); }

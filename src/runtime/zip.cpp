@@ -38,6 +38,11 @@ class OpenEntry {
   OpenEntry(const OpenEntry&) = delete;
   OpenEntry& operator=(const OpenEntry&) = delete;
   explicit operator bool() const { return open_; }
+  // Closes the entry; false when its data failed its CRC.
+  bool CloseWithCrc() {
+    open_ = false;
+    return unzCloseCurrentFile(file_) == UNZ_OK;
+  }
 
  private:
   unzFile file_;
@@ -151,19 +156,27 @@ enum class EntryOutcome { kDone, kStop };
 // The entry's file is written anew and put in place of whatever bears the name: a file of any
 // attributes, or a link, which goes without its target being touched. Where nothing bears the
 // name, the new file is made at the name itself.
-EntryOutcome WriteFileEntry(unzFile archive, const Text& target, unsigned long dosDate,
-                            std::vector<unsigned char>& piece, RtBusyWork& busy) {
+EntryOutcome WriteFileEntry(unzFile archive, const Text& target, const unz_file_info64& info,
+                            std::vector<unsigned char>& piece, RtBusyWork& busy, const ZipGuard& guard) {
   OpenEntry entry(archive);
   if (!entry) return EntryOutcome::kStop;
   ReplacementFile file(target, NewFilePlace::kAtNameWhenFree);
   if (!file) return EntryOutcome::kStop;
+  std::uint64_t written = 0;
   for (;;) {
+    if (guard.keepGoing && !guard.keepGoing()) return EntryOutcome::kStop;
     int read = unzReadCurrentFile(archive, piece.data(), kPieceSize);
     if (read < 0) return EntryOutcome::kStop;
     if (read == 0) break;
+    written += static_cast<std::uint64_t>(read);
+    if (guard.exactEntries && written > info.uncompressed_size) return EntryOutcome::kStop;
     if (!file.Write(piece.data(), static_cast<std::size_t>(read))) return EntryOutcome::kStop;
     busy.Poll();
   }
+  // The reader cuts an entry's data at its declared size: data that goes on past it shows in
+  // that what was read fails the CRC.
+  if (guard.exactEntries && (written != info.uncompressed_size || !entry.CloseWithCrc())) return EntryOutcome::kStop;
+  const unsigned long dosDate = info.dosDate;
   FILETIME time{};
   file.SetTimesAndAttributes(EntryTime(dosDate, time) ? &time : nullptr, FILE_ATTRIBUTE_NORMAL);
   return file.PutInPlace(ReadOnlyFile::kReplace) ? EntryOutcome::kDone : EntryOutcome::kStop;
@@ -219,7 +232,7 @@ class HeldLevels {
 
 }  // namespace
 
-int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination) {
+int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination, const ZipGuard& guard) {
   if (archivePath.empty()) return -1;
   DWORD archiveAttributes = ::GetFileAttributesA(archivePath.c_str());
   if (archiveAttributes == INVALID_FILE_ATTRIBUTES || (archiveAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -248,6 +261,7 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
   std::uint64_t done = 0;
   int status = unzGoToFirstFile(archive.Get());
   while (status == UNZ_OK) {
+    if (guard.keepGoing && !guard.keepGoing()) return 0;
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(archive.Get(), &info, nameBuffer.data(), kLongestName, nullptr, 0, nullptr, 0) !=
         UNZ_OK) {
@@ -264,7 +278,7 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
       const LevelsOutcome outcome = held.Hold(joinPrefix, name, isFolder);
       if (outcome == LevelsOutcome::kStop) return 0;
       if (outcome == LevelsOutcome::kReady && !isFolder &&
-          WriteFileEntry(archive.Get(), target, info.dosDate, piece, busy) == EntryOutcome::kStop) {
+          WriteFileEntry(archive.Get(), target, info, piece, busy, guard) == EntryOutcome::kStop) {
         return 0;
       }
     }
@@ -275,4 +289,24 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
     status = unzGoToNextFile(archive.Get());
   }
   return status == UNZ_END_OF_LIST_OF_FILE ? 1 : 0;
+}
+
+bool ZipDeclaredSizes(const Text& archivePath, ZipDeclaredSize& declared) {
+  declared = ZipDeclaredSize();
+  if (archivePath.empty() || !BeginsWithLocalHeader(archivePath)) return false;
+  zlib_filefunc64_def fileFunctions;
+  FillBufferedZipReadFunctions(fileFunctions);
+  UnzipArchive archive(unzOpen2_64(archivePath.c_str(), &fileFunctions));
+  if (!archive) return false;
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(archive.Get(), &global) != UNZ_OK) return false;
+  declared.entries = global.number_entry;
+  int status = unzGoToFirstFile(archive.Get());
+  while (status == UNZ_OK) {
+    unz_file_info64 info{};
+    if (unzGetCurrentFileInfo64(archive.Get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+    declared.unpackedBytes += info.uncompressed_size;
+    status = unzGoToNextFile(archive.Get());
+  }
+  return status == UNZ_END_OF_LIST_OF_FILE;
 }

@@ -1,6 +1,9 @@
 // The run time's ZIP component.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "runtime/text.h"
 #include "runtime/window.h"
 
@@ -11,4 +14,22 @@ constexpr int kZipProgressEvent = 0;
 // 1 when every entry was dealt with, 0 when the extraction stopped at an entry (or the folder
 // could not be made, or the file is no ZIP archive), -1 when the archive path is empty or names
 // no existing file. Entries whose names would land outside the destination are not written.
-int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination);
+//
+// An archive from elsewhere is held to `guard`: `keepGoing`, asked between entries and between
+// pieces of an entry, stops the extraction with 0 when it answers false; with `exactEntries`, an
+// entry whose data does not end exactly at its declared size with its declared CRC (one that
+// would inflate past it, say: its data is cut there and fails the CRC) stops it with 0 too.
+struct ZipGuard {
+  std::function<bool()> keepGoing;
+  bool exactEntries = false;
+};
+int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination,
+                  const ZipGuard& guard = ZipGuard());
+
+// What the archive's central directory declares: its number of entries and the bytes they
+// unpack to, all together. False when the file is no archive that can be read.
+struct ZipDeclaredSize {
+  std::uint64_t entries = 0;
+  std::uint64_t unpackedBytes = 0;
+};
+bool ZipDeclaredSizes(const Text& archivePath, ZipDeclaredSize& declared);

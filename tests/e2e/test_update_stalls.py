@@ -1,6 +1,7 @@
 """An update service that stops answering, or answers far more than any real one: the window
 still closes at once and the install stays whole, a silent service is given up after the
-network timeout, and an oversized reply counts as none. Also: a setup started from another
+network timeout, a reply that trickles on without end is given up 30 seconds after the request,
+and an oversized reply counts as none. Also: a setup started from another
 current folder still gives the launcher its own folder.
 """
 
@@ -14,13 +15,15 @@ import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
 from test_update import INSTALL, NEW_PACKAGE, SETUP_DIR  # noqa: E402
 from update_support import (  # noqa: E402
-    PACKAGE, UpdateService, assert_leftovers_gone, carried_files, folder_files, make_archive,
+    PACKAGE, UPDATE_LEFTOVERS, UpdateService, assert_leftovers_gone, carried_files, folder_files, make_archive,
     md5_upper, press_try_now, setup_asking, start_install, wait_finished)
 
 # How long the setup waits for a silent service (the internet library's timeout), and what the
 # steps around it add at most: a pause or two, the finish, and the load of a busy test machine.
 NETWORK_TIMEOUT = 10
 SLACK = 20
+# How long the setup waits for a reply that keeps coming a byte at a time and never ends.
+REPLY_WINDOW = 30
 
 
 def expect_whole_install(s, install_dir):
@@ -48,6 +51,16 @@ def install_against(name, service_args, archive=None):
             yield s, service, start_install(s, setup_exe, INSTALL)
 
 
+def close_at_once(app):
+    """Closes the window and checks that the process ends within 2 seconds with code 0."""
+    clicked = time.time()
+    steps.press(app, steps.CLOSE_BUTTON)
+    code = app.wait_exit(60)
+    took = time.time() - clicked
+    assert code == 0, code
+    assert took < 2.0, "the setup took %.1f s to end after the close" % took
+
+
 def close_while_waiting(name, service_args, waiting_for, archive=None):
     """Installs against a service that falls silent, closes the window once the setup waits for
     it, and checks that the process ends within 2 seconds with code 0 and a whole install."""
@@ -55,12 +68,7 @@ def close_while_waiting(name, service_args, waiting_for, archive=None):
         requests = service.wait_requests(waiting_for, timeout=90)
         assert requests[-1]["answer"].startswith(("update-reply:stall", "archive:")), requests
         time.sleep(1.5)  # well inside the wait for the service
-        clicked = time.time()
-        steps.press(app, steps.CLOSE_BUTTON)
-        code = app.wait_exit(30)
-        took = time.time() - clicked
-        assert code == 0, code
-        assert took < 2.0, "the setup took %.1f s to end after the close" % took
+        close_at_once(app)
         expect_whole_install(s, steps.linux_path(s, INSTALL))
         assert steps.no_fatal_box(s)
 
@@ -103,6 +111,45 @@ def test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing():
     finish_despite("stall_download_wait", stalled_archive_args(), big_archive_entries())
 
 
+def test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes():
+    """A byte every 5 seconds never lets the network timeout pass: the reply is given up once it
+    has not ended 30 seconds after the request, and the install finishes with nothing of the
+    update (the reply would have named one)."""
+    with install_against("trickle_check_wait", ["--mode", "trickle", "--md5", md5_upper(NEW_PACKAGE)],
+                         {PACKAGE: NEW_PACKAGE}) as (s, service, app):
+        service.wait_requests(1, timeout=90)
+        started = time.time()
+        install_dir = steps.linux_path(s, INSTALL)
+        wait_finished(s, app, install_dir, timeout=REPLY_WINDOW + SLACK)
+        took = time.time() - started
+        print("finished %.1f s after the update request" % took)
+        assert took >= REPLY_WINDOW - 5, "finished %.1f s after the request: not the trickle's end" % took
+        assert [r["path"] for r in service.requests()] == ["/gengxin.php"], service.requests()
+        expect_whole_install(s, install_dir)
+        assert steps.close_window(app) == 0
+
+
+def test_close_while_the_update_is_unpacked_ends_at_once_and_applies_nothing():
+    """An update of many small entries (within the bounds) takes a while to unpack into the
+    staging folder: a close meanwhile ends the process within 2 seconds, with nothing of the
+    update applied."""
+    entries = {PACKAGE: NEW_PACKAGE, "many/": b""}
+    entries.update(("many/f%04d.tvbd" % i, b"x") for i in range(9000))
+    with install_against("close_while_unpacking", ["--md5", md5_upper(NEW_PACKAGE)], entries) as (s, service, app):
+        staging = os.path.join(steps.linux_path(s, INSTALL), "gengxin.staging", "many")
+        deadline = time.time() + 120
+        while time.time() < deadline and not (os.path.isdir(staging) and len(os.listdir(staging)) > 20):
+            time.sleep(0.05)
+        assert os.path.isdir(staging), "the update was never unpacked"
+        close_at_once(app)
+        # What the update left that the close could not delete goes at the next install.
+        files = folder_files(steps.linux_path(s, INSTALL))
+        installed = {k: v for k, v in files.items() if k.split("/")[0] not in UPDATE_LEFTOVERS}
+        carried = carried_files(s.build)
+        assert installed == carried, sorted(k for k in set(installed) | set(carried)
+                                            if installed.get(k) != carried.get(k))
+
+
 def test_a_reply_far_larger_than_any_real_one_is_no_reply():
     with install_against("update_huge_reply", ["--md5", md5_upper(NEW_PACKAGE), "--reply-padding", "70000"],
                          {PACKAGE: NEW_PACKAGE}) as (s, service, app):
@@ -135,6 +182,8 @@ if __name__ == "__main__":
         test_close_while_the_download_stalls_ends_at_once_and_applies_nothing,
         test_a_silent_service_is_given_up_and_the_install_finishes,
         test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing,
+        test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes,
+        test_close_while_the_update_is_unpacked_ends_at_once_and_applies_nothing,
         test_a_reply_far_larger_than_any_real_one_is_no_reply,
         test_started_from_another_folder_the_launcher_still_gets_the_setups_folder,
     ])

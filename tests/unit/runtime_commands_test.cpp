@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/handles.h"
 #include "common/registry_probe.h"
 #include "common/scratch_folder.h"
 #include "common/unix_link.h"
@@ -228,6 +229,76 @@ TEST_F(FileCommandsTest, IniValueKeepsWhatTheFileHeld) {
   EXPECT_EQ(TextFind(TextToLower(after), "disabled", TextFind(TextToLower(after), "disabled") + 1), -1);
 }
 
+Bytes Utf16(const Text& ascii, bool bigEndian) {
+  Bytes bytes = bigEndian ? B("\xFE\xFF", 2) : B("\xFF\xFE", 2);
+  for (char c : ascii) {
+    const unsigned char pair[2] = {static_cast<unsigned char>(bigEndian ? 0 : c), static_cast<unsigned char>(bigEndian ? c : 0)};
+    bytes.insert(bytes.end(), pair, pair + 2);
+  }
+  return bytes;
+}
+
+// The file ends as Windows' own WritePrivateProfileStringA makes it of the same file, byte for
+// byte, whatever its encoding, line ends and odd lines; a link under the name is replaced and
+// counts as no file, its target unread and unchanged.
+TEST_F(FileCommandsTest, IniValueIsWhatWindowsMakesOfTheSameFile) {
+  const Text sections = "[other]\r\na=1\r\n[qmrot]\r\nDisabled=No\r\n";
+  const struct {
+    const char* what;
+    bool exists;
+    Bytes before;
+  } cases[] = {
+      {"no file", false, {}},
+      {"empty file", true, {}},
+      {"UTF-16 LE", true, Utf16(sections, false)},
+      {"UTF-16 BE", true, Utf16(sections, true)},
+      {"UTF-16 LE, no entry of the section", true, Utf16("[other]\r\na=1\r\n", false)},
+      {"UTF-8 mark", true, TextToBytes("\xEF\xBB\xBF" + sections)},
+      {"CR-only line ends", true, TextToBytes("[other]\ra=1\r[qmrot]\rx=1\r")},
+      {"LF-only line ends", true, TextToBytes("[other]\na=1\n[qmrot]\nDisabled=No\n")},
+      {"tabs around =", true, TextToBytes("[qmrot]\r\n\tDisabled\t=\tNo\r\n")},
+      {"key without =", true, TextToBytes("[qmrot]\r\nDisabled\r\nother=1\r\n")},
+      {"unclosed section", true, TextToBytes("[qmrot\r\nDisabled=No\r\n")},
+      {"blank lines and comments", true,
+       TextToBytes("; the maker's\r\n\r\n[qmrot]\r\n; a note\r\n\r\nx=1\r\n\r\n[next]\r\ny=2\r\n")},
+      {"section followed by another", true, TextToBytes("[qmrot]\r\na=1\r\n[next]\r\nb=2\r\n")},
+      {"key only in the second of two same sections", true,
+       TextToBytes("[qmrot]\r\na=1\r\n[QMROT]\r\nDisabled=No\r\n")},
+      {"no final line end", true, TextToBytes("[qmrot]\r\nx=1")},
+      {"letter case and blanks", true, TextToBytes("[ QmRot ]\r\n disabled = No\r\n")},
+  };
+  int index = 0;
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.what);
+    const Text ours = Path("ours" + IntToText(++index) + ".ini");
+    const Text windows = Path("windows" + IntToText(index) + ".ini");
+    if (item.exists) {
+      ASSERT_EQ(RtWriteFile(ours, item.before), 1);
+      ASSERT_EQ(RtWriteFile(windows, item.before), 1);
+    }
+    ASSERT_TRUE(::WritePrivateProfileStringA("qmrot", "Disabled", "Yes", windows.c_str()));
+    EXPECT_EQ(RtWriteIniValue(ours, "qmrot", "Disabled", "Yes"), 1);
+    EXPECT_EQ(ReadWithWindows(ours), ReadWithWindows(windows));
+  }
+
+  const Text target = Path("target.ini");
+  const Bytes targetBytes = TextToBytes("[qmrot]\r\nsecret=1\r\n");
+  ASSERT_EQ(RtWriteFile(target, targetBytes), 1);
+  UnixLink link(Path("linked.ini"), target);
+  ASSERT_TRUE(link.Made());
+  EXPECT_EQ(RtWriteIniValue(Path("linked.ini"), "qmrot", "Disabled", "Yes"), 1);
+  // Windows shows the link as one, and it counts as no file; Wine shows a link to a file as the
+  // file it leads to, which is then read like any file (and still only replaced as a name).
+  const Text windows = Path("windows-linked.ini");
+  if (RunsUnderWine()) {
+    ASSERT_EQ(RtWriteFile(windows, targetBytes), 1);
+  }
+  ASSERT_TRUE(::WritePrivateProfileStringA("qmrot", "Disabled", "Yes", windows.c_str()));
+  EXPECT_EQ(ReadWithWindows(Path("linked.ini")), ReadWithWindows(windows));
+  EXPECT_EQ(ReadWithWindows(target), targetBytes);
+  for (const Text& name : FolderNames(dir_)) EXPECT_EQ(TextFind(name, "~setup"), -1) << name;  // no copy left
+}
+
 // As Windows refuses to write into a read-only file (Wine lets root do it).
 TEST_F(FileCommandsTest, WriteAndIniValueLeaveAReadOnlyFile) {
   const Text ini = Path("readonly.ini");
@@ -237,6 +308,18 @@ TEST_F(FileCommandsTest, WriteAndIniValueLeaveAReadOnlyFile) {
   EXPECT_EQ(RtWriteIniValue(ini, "qmrot", "Disabled", "Yes"), 0);
   EXPECT_EQ(ReadWithWindows(ini), B("[a]\r\nb=c\r\n", 10));
   EXPECT_EQ(FolderNames(dir_), (std::vector<Text>{"readonly.ini"}));  // no new file left beside it
+}
+
+// A file that cannot be read is not replaced by one that holds the entry alone.
+TEST_F(FileCommandsTest, IniValueLeavesAFileItCannotRead) {
+  const Text ini = Path("held.ini");
+  ASSERT_EQ(RtWriteFile(ini, B("[a]\r\nb=c\r\n", 10)), 1);
+  UniqueFileHandle holder(::CreateFileA(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(holder.Valid());
+  EXPECT_EQ(RtWriteIniValue(ini, "qmrot", "Disabled", "Yes"), 0);
+  holder.Reset();
+  EXPECT_EQ(ReadWithWindows(ini), B("[a]\r\nb=c\r\n", 10));
+  EXPECT_EQ(FolderNames(dir_), (std::vector<Text>{"held.ini"}));
 }
 
 // ---- Registry commands, below a throwaway key of HKEY_CURRENT_USER.

@@ -243,4 +243,76 @@ TEST_F(UpdateStagingTest, RemovingTheStagingFolderLeavesWhatLinksInItLeadTo) {
   EXPECT_EQ(BytesToText(RtReadFile(outside + "\\system.dll")), "a file of the system");
 }
 
+// The uncompressed size the central directory declares for the entry at `index`: what an archive
+// made to lie about its contents says.
+void DeclareSize(Bytes& zip, std::size_t index, std::uint32_t size) {
+  std::size_t found = 0;
+  for (std::size_t at = 0; at + 46 <= zip.size(); ++at) {
+    if (zip[at] == 'P' && zip[at + 1] == 'K' && zip[at + 2] == 1 && zip[at + 3] == 2 && found++ == index) {
+      for (int i = 0; i < 4; ++i) zip[at + 24 + i] = static_cast<unsigned char>(size >> (8 * i));
+      return;
+    }
+  }
+  ADD_FAILURE() << "no entry " << index;
+}
+
+// Archives beyond what any update holds are refused before anything of them is unpacked (the
+// staging folder stays empty), whether they hold too many entries or would unpack to too much;
+// an entry whose data goes on past its declared size stops the extraction there.
+TEST_F(UpdateStagingTest, ArchivesBeyondTheBoundsAreRefusedBeforeAnythingIsApplied) {
+  std::vector<ZipEntrySpec> many{Entry("plnrapp.epk", "new package")};
+  for (int i = 0; i < 10000; ++i) many.push_back(Entry("f" + IntToText(i), "x"));
+  Bytes huge = MakeZip({Entry("plnrapp.epk", "new package"), Entry("a.bin", "a"), Entry("b.bin", "b")});
+  DeclareSize(huge, 1, 0xFFFFFFFFu);  // two entries of 4 GiB each
+  DeclareSize(huge, 2, 0xFFFFFFFFu);
+  Bytes bomb = MakeZip({Entry("runtime.fne", Text(100000, 'z')), Entry("plnrapp.epk", "new package")});
+  DeclareSize(bomb, 0, 1000);  // inflates to a hundred times what it declares
+  const struct {
+    const char* what;
+    Bytes zip;
+    bool anythingStaged;
+  } cases[] = {
+      {"10,001 entries", MakeZip(many), false},
+      {"8 GiB declared", huge, false},
+      {"an entry that inflates past its declared size", bomb, true},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.what);
+    ASSERT_TRUE(WriteWholeFile(install_ + "\\gengxin.zip", item.zip));
+    const std::map<Text, Bytes> before = Snapshot(install_);
+    const DWORD start = ::GetTickCount();
+    EXPECT_FALSE(StageAndApplyUpdate(kComponent, install_ + "\\gengxin.zip", InstallDir(), kNewPackageDigest));
+    EXPECT_LT(::GetTickCount() - start, 3000u);  // refused, not unpacked
+    const Text staging = UpdateStagingFolder(InstallDir());
+    if (item.anythingStaged) {
+      EXPECT_FALSE(FileExistsAt(staging + "\\plnrapp.epk"));  // the extraction stopped at the bomb
+      EXPECT_LE(RtReadFile(staging + "\\runtime.fne").size(), 1000u);
+    } else {
+      EXPECT_TRUE(!FolderExistsAt(staging) || FolderNames(staging).empty());
+    }
+    RemoveUpdateStaging(InstallDir());
+    EXPECT_EQ(Snapshot(install_), before);
+  }
+}
+
+// A close asks the extraction to stop: it does so between entries and within a large entry.
+TEST_F(UpdateStagingTest, StagingStopsWhenToldBetweenEntriesAndWithinOne) {
+  const Bytes big = NoiseBytes(8 << 20, 7);
+  const Text archive = Archive({Entry("runtime.fne", "new runtime"), ZipEntrySpec{"big.bin", big},
+                                Entry("plnrapp.epk", "new package")});
+  // Asked before each entry and before each piece: the 1st ask comes before the first entry, the
+  // 6th after the big entry's first piece (two asks for the small entry, one before the big one).
+  for (const int stopAt : {1, 6}) {
+    SCOPED_TRACE(stopAt);
+    int asked = 0;
+    const std::map<Text, Bytes> before = Snapshot(install_);
+    EXPECT_FALSE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest,
+                                     [&] { return ++asked < stopAt; }));
+    EXPECT_EQ(asked, stopAt);
+    EXPECT_FALSE(FileExistsAt(UpdateStagingFolder(InstallDir()) + "\\big.bin"));
+    RemoveUpdateStaging(InstallDir());
+    EXPECT_EQ(Snapshot(install_), before);
+  }
+}
+
 }  // namespace

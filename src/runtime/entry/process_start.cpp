@@ -11,5 +11,6 @@ extern "C" int WinMainCRTStartup();
 // before the C run time or any static object's constructor can load one.
 extern "C" int SetupProcessStart() {
   RestrictLibrarySearch();
+  LoadLaterLibrariesFromSystemFolder();
   return WinMainCRTStartup();
 }
