@@ -20,11 +20,6 @@ namespace {
 
 // A real reply is a few dozen bytes; one this long is nobody's reply, and it is not kept.
 constexpr std::size_t kLongestReply = 64 * 1024;
-// A service that answers, but so slowly that its reply has not ended this long after the
-// request, is given up like a silent one (which the internet library's timeouts end sooner).
-constexpr DWORD kReplyWithinMs = 30000;
-// A download that brings less than this in any such window is given up as well.
-constexpr DownloadPace kLeastDownloadPace{30000, 1024};
 
 // Every step of this thread that touches the window or the install folder holds the window for
 // its duration: a close waits for a step that has begun, and once the window is going away no
@@ -53,7 +48,7 @@ void RemoveUpdateLeftovers(const Text& installDir) {
 // field 2 the archive's address. No fields when no valid reply came.
 TextList AskForCurrentPackage() {
   const Bytes body = HttpRequest(Text("http://") + UPDATE_HOST + "/gengxin.php?typ=pltype", {}, {}, nullptr, nullptr,
-                                 nullptr, nullptr, {}, nullptr, {}, kLongestReply, kReplyWithinMs);
+                                 nullptr, nullptr, {}, nullptr, {}, kLongestReply);
   const Text decoded = DecodeUpdateReply(BytesToText(body), UPDATE_KEY_WORD);
   return decoded.empty() ? TextList() : TextSplit(decoded, "|");
 }
@@ -73,13 +68,11 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
   const Text archivePath = InFolder(installDir, kUpdateArchiveFile);
   if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件....")) return false;
   PauseOneSecond();
-  // Written as it arrives; a close stops it at once, and so does a name of the install folder
-  // that leads elsewhere now or a service that sends too slowly. Only an archive that arrived
-  // whole is looked into.
+  // Written as it arrives; a close stops it between two pieces, and so does a name of the
+  // install folder that leads elsewhere now. Only an archive that arrived whole is looked into.
   const bool whole =
       HttpDownloadFile(fields.At(2), archivePath,
-                       [&installDir] { return RtWindowAlive(SetupWindow) && InstallFolderStillHeld(installDir); },
-                       kLeastDownloadPace) == 1;
+                       [&installDir] { return RtWindowAlive(SetupWindow) && InstallFolderStillHeld(installDir); }) == 1;
 
   if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件存储到本地....")) {
     RemoveUpdateLeftovers(installDir);

@@ -1,15 +1,8 @@
 #include "runtime/internet.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <utility>
 
 #include "base/handles.h"
-#include "runtime/background_work.h"
 #include "runtime/file_replace.h"
 #include "runtime/wininet_library.h"
 
@@ -104,52 +97,15 @@ Bytes HttpReadFile(const Text& url) {
   return body;
 }
 
-int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing,
-                     std::optional<DownloadPace> pace) {
+int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing) {
   if (path.empty()) return -1;
   // The empty file takes the name at once, replacing what bore it as a name (a link to anywhere
   // included: deleting it by its name would delete its target under Wine), and the body is
   // written into it where it stands, so a stopped download is cleaned up by that name.
-  struct Download {
-    std::mutex mutex;
-    std::optional<ReplacementFile> file;  // closed once the download is left behind
-    std::atomic<std::uint64_t> received{0};
-    int outcome = 0;
-  };
-  auto download = std::make_shared<Download>();
-  download->file.emplace(path, NewFilePlace::kAtNameWhenFree, OthersMayDelete::kYes);
-  if (!download->file->PutInPlace(ReadOnlyFile::kReplace)) return -1;
+  ReplacementFile file(path, NewFilePlace::kAtNameWhenFree, OthersMayDelete::kYes);
+  if (!file.PutInPlace(ReadOnlyFile::kReplace)) return -1;
   if (!keepGoing()) return 0;
-
-  // The request runs on a thread of its own, which this one leaves behind when the window goes
-  // or the body comes too slowly: a blocked read cannot be cut short. Left behind, it writes
-  // nothing more and ends at its next piece.
-  const Text address = url;
-  const DWORD started = ::GetTickCount();
-  std::deque<std::pair<DWORD, std::uint64_t>> seen;  // (time, bytes so far), the pace's window long
-  const bool ended = RunUnlessGivenUp(
-      [download, address] {
-        download->outcome = ReadUrl(address, [&](const unsigned char* data, DWORD size) {
-          std::lock_guard<std::mutex> lock(download->mutex);
-          if (!download->file || !download->file->Write(data, size)) return false;
-          download->received += size;
-          return true;
-        });
-      },
-      [&] {
-        if (!keepGoing()) return true;
-        if (!pace) return false;
-        const DWORD now = ::GetTickCount();
-        const std::uint64_t received = download->received;
-        seen.emplace_back(now, received);
-        // What arrived within the last window: from the latest count at least a window old.
-        if (now - started < pace->milliseconds) return false;
-        while (seen.size() > 1 && now - seen[1].first >= pace->milliseconds) seen.pop_front();
-        const std::uint64_t windowStart = now - seen.front().first >= pace->milliseconds ? seen.front().second : 0;
-        return received - windowStart < pace->bytes;
-      });
-  std::lock_guard<std::mutex> lock(download->mutex);
-  download->file.reset();
-  if (!ended) return 0;
-  return download->outcome == 1 ? 1 : 0;
+  const int outcome =
+      ReadUrl(url, [&](const unsigned char* data, DWORD size) { return file.Write(data, size) && keepGoing(); });
+  return outcome == 1 ? 1 : 0;
 }

@@ -4,9 +4,7 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include <cstddef>
 #include <functional>
-#include <optional>
 
 #include "runtime/text.h"
 
@@ -26,20 +24,11 @@ void SetHttpTimeouts(HINTERNET handle);
 // when a read fails part-way, times out, or more memory cannot be had.
 Bytes HttpReadFile(const Text& url);
 
-// The least a download must bring to be waited for: at least `bytes` in every `milliseconds`
-// from its request on (the first window counts from the request).
-struct DownloadPace {
-  DWORD milliseconds;
-  std::size_t bytes;
-};
-
 // HttpReadFile's request, with the body written into the file `path` as it arrives, so that
 // memory stays flat whatever the body's size. The file is made anew first (an existing file of
 // that name, or a link, is replaced as a name, never written into or through) and holds
-// whatever arrived: nothing when nothing did. `keepGoing` is asked every tenth of a second;
-// false stops the download there, as does a download slower than `pace`. A stopped download
-// writes nothing more into the file, and its request is left to end by itself. The file is
-// opened so that others may delete it meanwhile. 1 when the body arrived whole, 0 when the
-// request failed or the download stopped part-way, -1 when the file could not be made.
-int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing,
-                     std::optional<DownloadPace> pace = {});
+// whatever arrived: nothing when nothing did. `keepGoing` is asked before each piece; false
+// stops the download there. The file is opened so that others may delete it meanwhile. 1 when
+// the body arrived whole, 0 when the request failed or the download stopped part-way, -1 when
+// the file could not be made.
+int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing);

@@ -1,12 +1,10 @@
 #include "installer/support/http_request.h"
 
-#include <memory>
 #include <vector>
 
 #include "installer/support/cookies.h"
 #include "installer/support/url_text.h"
 #include "base/handles.h"
-#include "runtime/background_work.h"
 #include "runtime/internet.h"
 #include "runtime/wininet_library.h"
 
@@ -81,51 +79,12 @@ Text CollectCookies(const Text& headers) {
   return TextLeft(received, static_cast<int>(received.size()) - 2);
 }
 
-// One request's send, body and headers, with the handles it owns. It may outlive the call that
-// started it (HttpRequest's replyWithinMs), so it holds everything it uses.
-struct Exchange {
-  UniqueInternetHandle internet;
-  UniqueInternetHandle connection;
-  UniqueInternetHandle request;
-  Text headers;
-  bool get = true;
-  Bytes body;
-  std::optional<std::size_t> maxBody;
-  Bytes result;
-  Text response;
-
-  void Run() {
-    const DWORD headerLength = static_cast<DWORD>(headers.size());
-    // A failed send is not told apart: it shows in that nothing can be read afterwards.
-    if (get) {
-      wininet::HttpSendRequestA(request.Get(), headers.c_str(), headerLength, nullptr, 0);
-    } else {
-      wininet::HttpSendRequestA(request.Get(), headers.c_str(), headerLength, body.data(),
-                                static_cast<DWORD>(body.size()));
-    }
-    unsigned char piece[kReadPiece];
-    for (;;) {
-      DWORD got = 0;
-      if (!wininet::InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
-      if (maxBody && result.size() + got > *maxBody) {
-        result.clear();
-        break;
-      }
-      if (!BytesAppend(result, piece, got)) break;  // as far as memory allows, like a broken read
-    }
-    response = QueryRawHeaders(request.Get());
-    request.Reset();
-    connection.Reset();
-    internet.Reset();
-  }
-};
-
 }  // namespace
 
 Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::optional<Text> postText,
                   Text* cookies, Text* receivedCookies, Text* extraHeaders, Text* responseHeaders,
                   std::optional<bool> noRedirect, Bytes* postBytes, std::optional<Text> proxy,
-                  std::optional<std::size_t> maxBody, std::optional<DWORD> replyWithinMs) {
+                  std::optional<std::size_t> maxBody) {
   // An omitted in-out or out parameter is a variable of our own that takes the writes.
   Text droppedReceived, droppedHeaders, droppedResponse;
   Bytes droppedPost;
@@ -174,30 +133,33 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
   SetHttpTimeouts(request.Get());
 
   ComposeHeaders(headers, url, sentCookies);
-  if (verbIndex != 0 && body.empty()) body = TextToBytes(postText.value_or(Text()));
-
-  // The exchange runs on a thread of its own with what it needs: when the reply takes longer
-  // than the caller allows, it is left to end by itself and counts as no response.
-  auto exchange = std::make_shared<Exchange>();
-  exchange->internet = std::move(internet);
-  exchange->connection = std::move(connection);
-  exchange->request = std::move(request);
-  exchange->headers = headers;
-  exchange->get = verbIndex == 0;
-  exchange->body = body;
-  exchange->maxBody = maxBody;
-  const DWORD started = ::GetTickCount();
-  const bool answered = RunUnlessGivenUp([exchange] { exchange->Run(); }, [&] {
-    return replyWithinMs && ::GetTickCount() - started >= *replyWithinMs;
-  });
-  Bytes result;
-  if (answered) {
-    result = std::move(exchange->result);
-    response = std::move(exchange->response);
+  const DWORD headerLength = static_cast<DWORD>(headers.size());
+  // A failed send is not told apart: it shows in that nothing can be read afterwards.
+  if (verbIndex == 0) {
+    wininet::HttpSendRequestA(request.Get(), headers.c_str(), headerLength, nullptr, 0);
   } else {
-    response.clear();
+    if (body.empty()) body = TextToBytes(postText.value_or(Text()));
+    wininet::HttpSendRequestA(request.Get(), headers.c_str(), headerLength, body.data(), static_cast<DWORD>(body.size()));
   }
+
+  Bytes result;
+  unsigned char piece[kReadPiece];
+  for (;;) {
+    DWORD got = 0;
+    if (!wininet::InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
+    if (maxBody && result.size() + got > *maxBody) {
+      result.clear();
+      break;
+    }
+    if (!BytesAppend(result, piece, got)) break;  // as far as memory allows, like a broken read
+  }
+
+  response = QueryRawHeaders(request.Get());
   NormaliseSetCookie(response);
+
+  request.Reset();
+  connection.Reset();
+  internet.Reset();
 
   received = CollectCookies(response);
   if (cookiesGiven) MergeCookies(*cookies, received);
