@@ -61,13 +61,24 @@ def close_at_once(app):
 
 def close_while_waiting(name, service_args, waiting_for, archive=None):
     """Installs against a service that falls silent, closes the window once the setup waits for
-    it, and checks that the process ends within 2 seconds with code 0 and a whole install."""
+    it, and checks that the process ends within 2 seconds with code 0 and a whole install. A
+    download under way holds its archive open, so that the close cannot take it away as a name:
+    the next install removes it."""
     with install_against(name, service_args, archive) as (s, service, app):
         requests = service.wait_requests(waiting_for, timeout=90)
         assert requests[-1]["answer"].startswith(("update-reply:stall", "archive:")), requests
         time.sleep(1.5)  # well inside the wait for the service
         close_at_once(app)
-        expect_whole_install(s, steps.linux_path(s, INSTALL))
+        install_dir = steps.linux_path(s, INSTALL)
+        if archive is None:
+            expect_whole_install(s, install_dir)
+        else:
+            left = sorted(set(folder_files(install_dir)) - set(carried_files(s.build)))
+            assert left in ([], ["gengxin.zip"]), left
+            again = start_install(s, setup_asking(s, service.port)[0], INSTALL)
+            wait_finished(s, again, install_dir, timeout=NETWORK_TIMEOUT + SLACK + 5)
+            expect_whole_install(s, install_dir)
+            assert steps.close_window(again) == 0
         assert steps.no_fatal_box(s)
 
 
