@@ -5,6 +5,9 @@
 #include "base/handles.h"
 
 DWORD FindProcessIdByName(const Text& name, bool caseSensitive) {
+  // An empty name names no program. A process that is starting or ending can show an empty
+  // name in the snapshot, and it must never be taken for the one asked for.
+  if (name.empty()) return 0;
   UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return 0;
 
