@@ -15,7 +15,7 @@ bool CreateFileSystemObject(RtComObject& fileSystem) {
   return RtComCreate(fileSystem, "scripting.FileSystemObject") == 1;
 }
 
-// The names of the files directly in the folder that the file specification matches, as the
+// The names of the files directly in the folder that the wildcard mask matches, as the
 // file system object's own search finds them; folders (and folder links) are no files.
 std::vector<Text> MatchingFiles(const Text& fileSpec) {
   std::vector<Text> names;
