@@ -163,13 +163,19 @@ def links_leading_out(folder, root):
 
 
 class Display:
-    """A private Xvfb display, 1280x1024x24; `name` is ":N". What Xvfb says goes to `log`."""
+    """A private Xvfb display, 1280x1024x24; `name` is ":N". What Xvfb says goes to `log`.
+
+    -noreset: by default an X server resets when its last client leaves and drops whoever
+    connects meanwhile. The harness's own short-lived clients (xdotool, xwininfo) leave all the
+    time, and Wine's desktop process, connecting at that moment, then had no display: the
+    program started without a graphics driver and ended with -1 before its window.
+    """
 
     def __init__(self, log=os.devnull):
         read_fd, write_fd = os.pipe()
         with open(log, "ab") as out:
             self.proc = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                ["Xvfb", "-displayfd", str(write_fd), "-noreset", "-screen", "0",
                  "%dx%dx24" % (SCREEN_WIDTH, SCREEN_HEIGHT), "-nolisten", "tcp"],
                 pass_fds=(write_fd,), stdout=out, stderr=subprocess.STDOUT)
         os.close(write_fd)
