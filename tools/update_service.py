@@ -11,7 +11,7 @@ standard output. It answers
   anything else                 with 404.
 
 --mode makes the update request go wrong on purpose (see --help); --delay-reply and
---delay-archive hold an answer back for a while; --stall-archive-after sends only the start of
+--delay-archive hold an answer back for a while; --mode trickle sends the reply a byte at a time; --stall-archive-after sends only the start of
 an archive and then falls silent; --no-length streams an archive without Content-Length, and
 --reply-padding makes the update reply far longer than any real one. The service answers at most
 --max-requests requests and stops by itself once no request has come for --idle-timeout
@@ -52,6 +52,7 @@ MODES = {
     "error500": "status 500 with an HTML error page",
     "reset": "the request is read, then the connection is reset",
     "stall": "the request is read, then nothing is sent until the client gives up (--stall-seconds)",
+    "trickle": "the good reply, status line and all, one byte every --trickle-seconds",
     "refuse": "print a port nothing listens on, and exit at once",
 }
 
@@ -195,6 +196,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if reset and server.options.mode == "stall" and parsed.path == UPDATE_PATH:
             self.stall()
             return
+        if server.options.mode == "trickle" and parsed.path == UPDATE_PATH:
+            self.trickle(status, ctype, body)
+            return
         if reset:
             # RST instead of FIN: linger on, with no time to linger.
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -229,6 +233,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if limit is not None:
             self.wfile.flush()
             self.stall()
+
+    def trickle(self, status, ctype, body):
+        """Sends the whole answer one byte at a time, --trickle-seconds apart, until it is sent or
+        the client goes away: a service that never falls silent for long, and never finishes."""
+        self.close_connection = True
+        answer = ("HTTP/1.0 %d OK\r\nContent-Type: %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
+                  % (status, ctype, len(body))).encode("ascii") + body
+        for byte in answer:
+            try:
+                self.connection.sendall(bytes([byte]))
+            except OSError:
+                return  # the client gave up
+            time.sleep(self.server.options.trickle_seconds)
 
     def stall(self):
         """Sends nothing more until the client closes its side or --stall-seconds pass."""
@@ -280,6 +297,8 @@ def parse_args(argv):
                    help="wait this long before answering an archive download (default 0)")
     p.add_argument("--stall-seconds", type=float, default=120.0, metavar="SECONDS",
                    help="how long a stalled answer holds the connection at most (default %(default)s)")
+    p.add_argument("--trickle-seconds", type=float, default=5.0, metavar="SECONDS",
+                   help="the pause between two bytes of a trickled reply (default %(default)s)")
     p.add_argument("--stall-archive-after", type=int, default=None, metavar="BYTES",
                    help="send only this many bytes of an archive, then fall silent")
     p.add_argument("--no-length", action="store_true",

@@ -20,6 +20,12 @@ namespace {
 
 // A real reply is a few dozen bytes; one this long is nobody's reply, and it is not kept.
 constexpr std::size_t kLongestReply = 64 * 1024;
+// A reply still coming this long after the request is given up, however steadily it trickles;
+// so is a download that brings less than kLeastDownloadBytes in any stretch of kDownloadWindow.
+// Either way the install finishes as with no update.
+constexpr DWORD kReplyWithinMilliseconds = 30000;
+constexpr DWORD kLeastDownloadBytes = 1024;
+constexpr DWORD kDownloadWindowMilliseconds = 30000;
 
 // Every step of this thread that touches the window or the install folder holds the window for
 // its duration: a close waits for a step that has begun, and once the window is going away no
@@ -48,7 +54,7 @@ void RemoveUpdateLeftovers(const Text& installDir) {
 // field 2 the archive's address. No fields when no valid reply came.
 TextList AskForCurrentPackage() {
   const Bytes body = HttpRequest(Text("http://") + UPDATE_HOST + "/gengxin.php?typ=pltype", {}, {}, nullptr, nullptr,
-                                 nullptr, nullptr, {}, nullptr, {}, kLongestReply);
+                                 nullptr, nullptr, {}, nullptr, {}, kLongestReply, kReplyWithinMilliseconds);
   const Text decoded = DecodeUpdateReply(BytesToText(body), UPDATE_KEY_WORD);
   return decoded.empty() ? TextList() : TextSplit(decoded, "|");
 }
@@ -72,7 +78,8 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
   // install folder that leads elsewhere now. Only an archive that arrived whole is looked into.
   const bool whole =
       HttpDownloadFile(fields.At(2), archivePath,
-                       [&installDir] { return RtWindowAlive(SetupWindow) && InstallFolderStillHeld(installDir); }) == 1;
+                       [&installDir] { return RtWindowAlive(SetupWindow) && InstallFolderStillHeld(installDir); },
+                       kLeastDownloadBytes, kDownloadWindowMilliseconds) == 1;
 
   if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件存储到本地....")) {
     RemoveUpdateLeftovers(installDir);

@@ -4,6 +4,7 @@
 
 #include "base/handles.h"
 #include "runtime/file_replace.h"
+#include "runtime/internet_exchange.h"
 #include "runtime/wininet_library.h"
 
 namespace {
@@ -43,41 +44,32 @@ bool CrackHttpUrl(const Text& url, UrlParts* parts) {
 }
 
 // The GET of both readers, piece by piece into `take`, which answers false to stop. 1 when the
-// body arrived whole, 0 when a read failed or `take` stopped it, -1 when no answer came.
-int ReadUrl(const Text& url, const std::function<bool(const unsigned char*, DWORD)>& take) {
+// body arrived whole, 0 when a read failed, a bound ran out or `take` stopped it, -1 when no
+// answer came.
+int ReadUrl(const Text& url, ExchangeBounds bounds, const std::function<bool(const unsigned char*, DWORD)>& take) {
   // The fragment belongs to the reader of the page, never to the request.
   const int hash = TextFind(url, "#");
   const Text address = hash == -1 ? url : TextLeft(url, hash - 1);
   UrlParts parts;
   if (address.empty() || !CrackHttpUrl(address, &parts)) return -1;
 
-  // Declared outermost first, so they close request, connection, internet.
-  UniqueInternetHandle internet(wininet::InternetOpenA(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-  if (!internet) return -1;
-  SetHttpTimeouts(internet.Get());
-  UniqueInternetHandle connection(wininet::InternetConnectA(internet.Get(), parts.host.c_str(), parts.port, nullptr,
-                                                   nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return -1;
+  InternetExchange exchange(kAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, std::move(bounds));
+  if (!exchange.Internet()) return -1;
+  SetHttpTimeouts(exchange.Internet());
+  if (!exchange.Connect(parts.host.c_str(), parts.port, nullptr, nullptr)) return -1;
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
   if (parts.secure) flags |= INTERNET_FLAG_SECURE;
-  UniqueInternetHandle request(wininet::HttpOpenRequestA(connection.Get(), "GET", parts.object.c_str(), "HTTP/1.0",
-                                                nullptr, nullptr, flags, 0));
-  if (!request) return -1;
-  SetHttpTimeouts(request.Get());
-  if (!wininet::HttpSendRequestA(request.Get(), kAcceptHeader, static_cast<DWORD>(sizeof kAcceptHeader - 1), nullptr, 0)) {
-    return -1;
-  }
+  if (!exchange.OpenRequest("GET", parts.object.c_str(), "HTTP/1.0", flags)) return -1;
+  SetHttpTimeouts(exchange.Request());
+  if (!exchange.Send(kAcceptHeader, Bytes())) return -1;
 
-  // A read waits until it has all it asked for, so it asks only for what has arrived: a service
-  // that falls silent half-way then costs no byte that came before.
+  // Each read takes only what has arrived: a service that falls silent half-way then costs no
+  // byte that came before.
   Bytes piece(kReadPiece);
   for (;;) {
-    DWORD available = 0;
-    if (!wininet::InternetQueryDataAvailable(request.Get(), &available, 0, 0)) return 0;
-    if (available == 0) return 1;
     DWORD got = 0;
-    if (!wininet::InternetReadFile(request.Get(), piece.data(), std::min<DWORD>(available, kReadPiece), &got)) return 0;
-    if (got == 0) return 1;
+    const int read = exchange.Read(piece.data(), kReadPiece, &got);
+    if (read <= 0) return read == 0 ? 1 : 0;
     if (!take(piece.data(), got)) return 0;
   }
 }
@@ -93,11 +85,12 @@ void SetHttpTimeouts(HINTERNET handle) {
 
 Bytes HttpReadFile(const Text& url) {
   Bytes body;
-  ReadUrl(url, [&body](const unsigned char* data, DWORD size) { return BytesAppend(body, data, size); });
+  ReadUrl(url, ExchangeBounds(), [&body](const unsigned char* data, DWORD size) { return BytesAppend(body, data, size); });
   return body;
 }
 
-int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing) {
+int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing,
+                     DWORD leastBytes, DWORD windowMilliseconds) {
   if (path.empty()) return -1;
   // The empty file takes the name at once, replacing what bore it as a name (a link to anywhere
   // included: deleting it by its name would delete its target under Wine), and the body is
@@ -105,7 +98,11 @@ int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool
   ReplacementFile file(path, NewFilePlace::kAtNameWhenFree, OthersMayDelete::kYes);
   if (!file.PutInPlace(ReadOnlyFile::kReplace)) return -1;
   if (!keepGoing()) return 0;
+  ExchangeBounds bounds;
+  bounds.leastBytes = leastBytes;
+  bounds.windowMilliseconds = windowMilliseconds;
+  bounds.keepGoing = keepGoing;
   const int outcome =
-      ReadUrl(url, [&](const unsigned char* data, DWORD size) { return file.Write(data, size) && keepGoing(); });
+      ReadUrl(url, std::move(bounds), [&](const unsigned char* data, DWORD size) { return file.Write(data, size) && keepGoing(); });
   return outcome == 1 ? 1 : 0;
 }

@@ -28,7 +28,10 @@ Bytes HttpReadFile(const Text& url);
 // memory stays flat whatever the body's size. The file is made anew first (an existing file of
 // that name, or a link, is replaced as a name, never written into or through) and holds
 // whatever arrived: nothing when nothing did. `keepGoing` is asked before each piece; false
-// stops the download there. The file is opened so that others may delete it meanwhile. 1 when
-// the body arrived whole, 0 when the request failed or the download stopped part-way, -1 when
-// the file could not be made.
-int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing);
+// stops the download there, and it is asked several times a second while the download waits for
+// the service. With a window given, the download stops too once less than `leastBytes` arrived
+// in the last `windowMilliseconds` (counted from the request on). The file is opened so that
+// others may delete it meanwhile. 1 when the body arrived whole, 0 when the request failed or
+// the download stopped part-way, -1 when the file could not be made.
+int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing,
+                     DWORD leastBytes = 0, DWORD windowMilliseconds = 0);

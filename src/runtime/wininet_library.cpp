@@ -26,6 +26,7 @@ using InternetQueryDataAvailableFn = BOOL(WINAPI*)(HINTERNET, LPDWORD, DWORD, DW
 using InternetSetOptionAFn = BOOL(WINAPI*)(HINTERNET, DWORD, LPVOID, DWORD);
 using InternetCrackUrlAFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPURL_COMPONENTSA);
 using InternetCloseHandleFn = BOOL(WINAPI*)(HINTERNET);
+using InternetSetStatusCallbackAFn = INTERNET_STATUS_CALLBACK(WINAPI*)(HINTERNET, INTERNET_STATUS_CALLBACK);
 static_assert(std::is_same<InternetOpenAFn, decltype(&::InternetOpenA)>::value, "InternetOpenA");
 static_assert(std::is_same<InternetConnectAFn, decltype(&::InternetConnectA)>::value, "InternetConnectA");
 static_assert(std::is_same<HttpOpenRequestAFn, decltype(&::HttpOpenRequestA)>::value, "HttpOpenRequestA");
@@ -37,6 +38,8 @@ static_assert(std::is_same<InternetQueryDataAvailableFn, decltype(&::InternetQue
 static_assert(std::is_same<InternetSetOptionAFn, decltype(&::InternetSetOptionA)>::value, "InternetSetOptionA");
 static_assert(std::is_same<InternetCrackUrlAFn, decltype(&::InternetCrackUrlA)>::value, "InternetCrackUrlA");
 static_assert(std::is_same<InternetCloseHandleFn, decltype(&::InternetCloseHandle)>::value, "InternetCloseHandle");
+static_assert(std::is_same<InternetSetStatusCallbackAFn, decltype(&::InternetSetStatusCallbackA)>::value,
+              "InternetSetStatusCallbackA");
 
 const HINTERNET kNoHandle = nullptr;
 
@@ -90,6 +93,11 @@ BOOL InternetCrackUrlA(LPCSTR url, DWORD urlLength, DWORD flags, LPURL_COMPONENT
 
 BOOL InternetCloseHandle(HINTERNET internet) {
   return Library().Call<InternetCloseHandleFn>(FALSE, "InternetCloseHandle", internet);
+}
+
+INTERNET_STATUS_CALLBACK InternetSetStatusCallbackA(HINTERNET internet, INTERNET_STATUS_CALLBACK callback) {
+  return Library().Call<InternetSetStatusCallbackAFn>(INTERNET_INVALID_STATUS_CALLBACK, "InternetSetStatusCallbackA",
+                                                      internet, callback);
 }
 
 }  // namespace wininet

@@ -1,7 +1,7 @@
 """An update service that stops answering, or answers far more than any real one: the window
 still closes at once and the install stays whole, a silent service is given up after the
-network timeout, an update unpacked when the window closes is abandoned at once, and an
-oversized reply counts as none. Also: a setup started from another
+network timeout, a reply that trickles on without end is given up 30 seconds after the request,
+and an oversized reply counts as none. Also: a setup started from another
 current folder still gives the launcher its own folder.
 """
 
@@ -22,6 +22,8 @@ from update_support import (  # noqa: E402
 # steps around it add at most: a pause or two, the finish, and the load of a busy test machine.
 NETWORK_TIMEOUT = 10
 SLACK = 20
+# How long the setup waits for a reply that keeps coming a byte at a time and never ends.
+REPLY_WINDOW = 30
 
 
 def expect_whole_install(s, install_dir):
@@ -120,6 +122,24 @@ def test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing():
     finish_despite("stall_download_wait", stalled_archive_args(), big_archive_entries())
 
 
+def test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes():
+    """A byte every 5 seconds never lets the network timeout pass: the reply is given up once it
+    has not ended 30 seconds after the request, and the install finishes with nothing of the
+    update (the reply would have named one)."""
+    with install_against("trickle_check_wait", ["--mode", "trickle", "--md5", md5_upper(NEW_PACKAGE)],
+                         {PACKAGE: NEW_PACKAGE}) as (s, service, app):
+        service.wait_requests(1, timeout=90)
+        started = time.time()
+        install_dir = steps.linux_path(s, INSTALL)
+        wait_finished(s, app, install_dir, timeout=REPLY_WINDOW + SLACK)
+        took = time.time() - started
+        print("finished %.1f s after the update request" % took)
+        assert took >= REPLY_WINDOW - 5, "finished %.1f s after the request: not the trickle's end" % took
+        assert [r["path"] for r in service.requests()] == ["/gengxin.php"], service.requests()
+        expect_whole_install(s, install_dir)
+        assert steps.close_window(app) == 0
+
+
 def test_close_while_the_update_is_unpacked_ends_at_once_and_applies_nothing():
     """An update of many small entries (within the bounds) takes a while to unpack into the
     staging folder: a close meanwhile ends the process within 2 seconds, with nothing of the
@@ -173,6 +193,7 @@ if __name__ == "__main__":
         test_close_while_the_download_stalls_ends_at_once_and_applies_nothing,
         test_a_silent_service_is_given_up_and_the_install_finishes,
         test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing,
+        test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes,
         test_close_while_the_update_is_unpacked_ends_at_once_and_applies_nothing,
         test_a_reply_far_larger_than_any_real_one_is_no_reply,
         test_started_from_another_folder_the_launcher_still_gets_the_setups_folder,

@@ -201,15 +201,20 @@ TEST(HttpDownloadFile, ReplacesALinkUnderTheNameAndLeavesItsTarget) {
   EXPECT_TRUE(RtReadFile(target) == Bytes(20, 't'));
 }
 
-// The setup's window asks between pieces whether to go on; a close deletes the file meanwhile.
+// The setup's window is asked all along, between pieces and while waiting for them, whether to
+// go on; a close deletes the file meanwhile.
 TEST(HttpDownloadFile, StopsWhenToldAndLetsTheFileBeDeletedMeanwhile) {
   ScratchFolder folder("download-stop");
   const Text path = folder / "update.zip";
-  const Bytes body = Varied(4 << 20);
-  LoopbackHttpServer server({ScriptedResponse::Ok(Text(body.begin(), body.end()))});
+  const Bytes body = Varied(200);
+  ScriptedResponse slow = ScriptedResponse::Ok(Text(body.begin(), body.end()));
+  slow.byteIntervalMilliseconds = 20;
+  slow.headAtOnce = true;
+  LoopbackHttpServer server({slow});
   ASSERT_TRUE(server.Listening());
   int asked = 0;
   bool deleted = false;
+  const DWORD start = ::GetTickCount();
 
   const int outcome = HttpDownloadFile(server.Url("/update.zip"), path, [&] {
     if (++asked < 3) return true;
@@ -218,9 +223,39 @@ TEST(HttpDownloadFile, StopsWhenToldAndLetsTheFileBeDeletedMeanwhile) {
   });
 
   EXPECT_EQ(outcome, 0);
+  EXPECT_LT(::GetTickCount() - start, 2000u);  // not the whole slow body (4 s)
   EXPECT_EQ(asked, 3);
   EXPECT_TRUE(deleted);
   EXPECT_FALSE(FileExistsAt(path));
+  // The connection closes with the download: the service sees the client go.
+  EXPECT_TRUE(server.WaitUntilServed(15000));
+}
+
+// A download that brings less than the pace asks for in a window is given up, however long it
+// would go on and whatever came before that window. One that keeps the pace arrives whole.
+TEST(HttpDownloadFile, ADownloadSlowerThanItsPaceIsGivenUp) {
+  ScratchFolder folder("download-pace");
+  const Bytes body = Varied(4000);
+  ScriptedResponse response = ScriptedResponse::Ok(Text(body.begin(), body.end()));
+  response.byteIntervalMilliseconds = 200;
+  response.headAtOnce = true;
+  response.bodyBytesAtOnce = 2000;  // then a byte every fifth of a second
+  LoopbackHttpServer server({response, ScriptedResponse::Ok(Text(body.begin(), body.end()))});
+  ASSERT_TRUE(server.Listening());
+  const DWORD start = ::GetTickCount();
+
+  EXPECT_EQ(HttpDownloadFile(server.Url("/slow.zip"), folder / "slow.zip", [] { return true; }, 1024, 4000), 0);
+
+  const DWORD waited = ::GetTickCount() - start;
+  // Given up a window after the burst, when the bytes of the window since then fell short.
+  EXPECT_GE(waited, 3900u);
+  EXPECT_LT(waited, 9000u);
+  const Bytes kept = RtReadFile(folder / "slow.zip");
+  EXPECT_GE(kept.size(), 2000u);
+  EXPECT_LT(kept.size(), 2050u);
+
+  EXPECT_EQ(HttpDownloadFile(server.Url("/fast.zip"), folder / "fast.zip", [] { return true; }, 1024, 4000), 1);
+  EXPECT_TRUE(RtReadFile(folder / "fast.zip") == body);
 }
 
 TEST(HttpDownloadFile, AFailedRequestLeavesAnEmptyFileAndNoFileNoDownload) {

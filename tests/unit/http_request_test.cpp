@@ -305,6 +305,43 @@ TEST(HttpRequest, AServiceThatNeverAnswersIsGivenUpAfterTheTimeout) {
   EXPECT_LT(waited, kHttpTimeoutMilliseconds + 8000);
 }
 
+ScriptedResponse Trickled(const Text& body, unsigned intervalMs, bool headAtOnce) {
+  ScriptedResponse response = ScriptedResponse::Ok(body, {"Set-Cookie: a=1"});
+  response.byteIntervalMilliseconds = intervalMs;
+  response.headAtOnce = headAtOnce;
+  return response;
+}
+
+// A service that keeps sending a byte now and then never falls silent for the library's timeout:
+// a reply that has not ended within the given time counts as none (no body, no headers, no
+// cookies), whether its head or its body trickles; one that ends in time is whole.
+TEST(HttpRequest, AReplyThatHasNotEndedWithinTheGivenTimeCountsAsNone) {
+  for (const bool headAtOnce : {false, true}) {
+    SCOPED_TRACE(headAtOnce ? "the body trickles" : "the head trickles");
+    LoopbackHttpServer server({Trickled(Text(200, 'x'), 200, headAtOnce)});
+    ASSERT_TRUE(server.Listening());
+    Text response = "before", received = "before";
+    const DWORD start = ::GetTickCount();
+
+    EXPECT_TRUE(HttpRequest(server.Url("/gengxin.php"), {}, {}, nullptr, &received, nullptr, &response, {}, nullptr,
+                            {}, {}, 1500)
+                    .empty());
+
+    const DWORD waited = ::GetTickCount() - start;
+    EXPECT_GE(waited, 1400u);
+    EXPECT_LT(waited, 3500u);
+    EXPECT_EQ(response, "");
+    EXPECT_EQ(received, "");
+  }
+  LoopbackHttpServer server({Trickled("in time", 50, false)});
+  ASSERT_TRUE(server.Listening());
+  Text received;
+  EXPECT_EQ(AsText(HttpRequest(server.Url("/gengxin.php"), {}, {}, nullptr, &received, nullptr, nullptr, {}, nullptr,
+                               {}, {}, 20000)),
+            "in time");
+  EXPECT_EQ(received, "a=1");
+}
+
 TEST(HttpRequest, ReadsResponseHeadersLongerThanTheUsualBufferWhole) {
   std::vector<Text> lines;
   for (int i = 0; i < 80; ++i) lines.push_back("X-Filler-" + IntToText(i) + ": " + Text(100, 'f'));

@@ -6,6 +6,7 @@
 #include "installer/support/url_text.h"
 #include "base/handles.h"
 #include "runtime/internet.h"
+#include "runtime/internet_exchange.h"
 #include "runtime/wininet_library.h"
 
 namespace {
@@ -84,7 +85,7 @@ Text CollectCookies(const Text& headers) {
 Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::optional<Text> postText,
                   Text* cookies, Text* receivedCookies, Text* extraHeaders, Text* responseHeaders,
                   std::optional<bool> noRedirect, Bytes* postBytes, std::optional<Text> proxy,
-                  std::optional<std::size_t> maxBody) {
+                  std::optional<std::size_t> maxBody, std::optional<DWORD> withinMilliseconds) {
   // An omitted in-out or out parameter is a variable of our own that takes the writes.
   Text droppedReceived, droppedHeaders, droppedResponse;
   Bytes droppedPost;
@@ -103,63 +104,57 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method, std::opti
   const Text agent = ChooseAgent(headers);
   const Text proxyServer = proxy.value_or(Text());
 
-  // Declared outermost first, so that they close request, connection, internet.
-  UniqueInternetHandle internet;
-  UniqueInternetHandle connection;
-  UniqueInternetHandle request;
+  ExchangeBounds bounds;
+  bounds.totalMilliseconds = withinMilliseconds.value_or(0);
+  std::optional<InternetExchange> exchange;
   if (proxyServer.empty()) {
-    internet.Reset(wininet::InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, "", "", 0));
+    exchange.emplace(agent.c_str(), INTERNET_OPEN_TYPE_DIRECT, "", "", std::move(bounds));
   } else {
     // Plain-HTTP requests go only to the proxy named for the http scheme.
     const Text proxyText = secure ? proxyServer : "http=" + proxyServer;
-    internet.Reset(wininet::InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyText.c_str(), "", 0));
+    exchange.emplace(agent.c_str(), INTERNET_OPEN_TYPE_PROXY, proxyText.c_str(), "", std::move(bounds));
   }
-  if (!internet) return Bytes();
-  SetHttpTimeouts(internet.Get());
+  if (!exchange->Internet()) return Bytes();
+  SetHttpTimeouts(exchange->Internet());
 
   // A port that does not fit in 16 bits would be cut to another one: no connection instead.
   const std::int32_t port = UrlPort(url);
   if (port < 0 || port > 0xFFFF) return Bytes();
-  connection.Reset(wininet::InternetConnectA(internet.Get(), UrlHost(url).c_str(), static_cast<INTERNET_PORT>(port), "", "",
-                                    INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return Bytes();
+  if (!exchange->Connect(UrlHost(url).c_str(), static_cast<INTERNET_PORT>(port), "", "")) return Bytes();
 
   DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NEED_FILE;
   if (cookiesGiven) flags |= INTERNET_FLAG_NO_COOKIES;
   if (noRedirect.value_or(false)) flags |= INTERNET_FLAG_NO_AUTO_REDIRECT;
   flags |= secure ? INTERNET_FLAG_SECURE : INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
-  request.Reset(wininet::HttpOpenRequestA(connection.Get(), verb, UrlPath(url).c_str(), "HTTP/1.1", nullptr, nullptr, flags, 0));
-  if (!request) return Bytes();
-  SetHttpTimeouts(request.Get());
+  if (!exchange->OpenRequest(verb, UrlPath(url).c_str(), "HTTP/1.1", flags)) return Bytes();
+  SetHttpTimeouts(exchange->Request());
 
   ComposeHeaders(headers, url, sentCookies);
-  const DWORD headerLength = static_cast<DWORD>(headers.size());
   // A failed send is not told apart: it shows in that nothing can be read afterwards.
   if (verbIndex == 0) {
-    wininet::HttpSendRequestA(request.Get(), headers.c_str(), headerLength, nullptr, 0);
+    exchange->Send(headers, Bytes());
   } else {
     if (body.empty()) body = TextToBytes(postText.value_or(Text()));
-    wininet::HttpSendRequestA(request.Get(), headers.c_str(), headerLength, body.data(), static_cast<DWORD>(body.size()));
+    exchange->Send(headers, body);
   }
 
   Bytes result;
   unsigned char piece[kReadPiece];
   for (;;) {
     DWORD got = 0;
-    if (!wininet::InternetReadFile(request.Get(), piece, kReadPiece, &got) || got == 0) break;
+    if (exchange->Read(piece, kReadPiece, &got) <= 0) break;
     if (maxBody && result.size() + got > *maxBody) {
       result.clear();
       break;
     }
     if (!BytesAppend(result, piece, got)) break;  // as far as memory allows, like a broken read
   }
+  // A reply cut off by its time bound is no reply.
+  if (exchange->WalkedAway()) result.clear();
 
-  response = QueryRawHeaders(request.Get());
+  response = QueryRawHeaders(exchange->Request());
   NormaliseSetCookie(response);
-
-  request.Reset();
-  connection.Reset();
-  internet.Reset();
+  exchange.reset();
 
   received = CollectCookies(response);
   if (cookiesGiven) MergeCookies(*cookies, received);

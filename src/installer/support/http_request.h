@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include <windows.h>
+
 #include "runtime/text.h"
 
 // Sends one request to `url` and returns the whole response body, whatever its status.
@@ -23,7 +25,9 @@
 //   postBytes        in-out: the body of a POST or HEAD; an empty one receives postText's bytes.
 // noRedirect: redirections are not followed. proxy: a proxy server, direct access when empty.
 // maxBody: a body longer than this many bytes counts as none (empty bytes); without it the
-// body's length is not limited.
+// body's length is not limited. withinMilliseconds: a response that has not ended this long after
+// the request was sent counts as none (empty bytes); without it a service that keeps sending is
+// waited for as long as it does.
 //
 // Empty bytes, with no parameter written, when the internet handle, the connection or the
 // request cannot be opened; empty bytes when no body arrives. A service that stays silent for
@@ -32,4 +36,4 @@ Bytes HttpRequest(const Text& url, std::optional<std::int32_t> method = {}, std:
                   Text* cookies = nullptr, Text* receivedCookies = nullptr, Text* extraHeaders = nullptr,
                   Text* responseHeaders = nullptr, std::optional<bool> noRedirect = {},
                   Bytes* postBytes = nullptr, std::optional<Text> proxy = {},
-                  std::optional<std::size_t> maxBody = {});
+                  std::optional<std::size_t> maxBody = {}, std::optional<DWORD> withinMilliseconds = {});

@@ -241,7 +241,7 @@ void LoopbackHttpServer::Serve(std::uintptr_t listenerSocket) {
     }
   };
 
-  auto answer = [](SOCKET s, const ScriptedResponse& response) {
+  auto answer = [this](SOCKET s, const ScriptedResponse& response) {
     std::string head = response.statusLine + "\r\n";
     for (const Text& line : response.headerLines) head += line + "\r\n";
     if (response.announceLength && !HeaderLinesName(response.headerLines, "Content-Length")) {
@@ -250,6 +250,17 @@ void LoopbackHttpServer::Serve(std::uintptr_t listenerSocket) {
     if (!HeaderLinesName(response.headerLines, "Connection")) head += "Connection: close\r\n";
     head += "\r\n";
     std::size_t bodyBytes = std::min(response.body.size(), response.bodyBytesBeforeClose.value_or(response.body.size()));
+    if (response.byteIntervalMilliseconds != 0) {
+      const std::string whole = head + std::string(response.body.begin(), response.body.begin() + bodyBytes);
+      const std::size_t atOnce =
+          std::min(whole.size(), response.headAtOnce ? head.size() + response.bodyBytesAtOnce : 0);
+      if (!SendAll(s, whole.data(), atOnce)) return;
+      for (std::size_t at = atOnce; at < whole.size() && !Stopping(); ++at) {
+        Stall(s, response.byteIntervalMilliseconds, [this] { return Stopping(); });
+        if (send(s, whole.data() + at, 1, 0) != 1) return;
+      }
+      return;
+    }
     if (SendAll(s, head.data(), head.size()) && bodyBytes > 0) {
       SendAll(s, reinterpret_cast<const char*>(response.body.data()), bodyBytes);
     }

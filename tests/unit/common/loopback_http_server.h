@@ -42,6 +42,12 @@ struct ScriptedResponse {
   // Before closing, holds the connection this long with nothing more sent, as a service that
   // stopped answering does; ends early when the client closes its side.
   unsigned stallMilliseconds = 0;
+  // Non-zero: the answer goes one byte at a time, this long apart, until it is all sent, the
+  // client closes or the server stops; the head (status line and headers) goes at once first
+  // when headAtOnce is set, and then bodyBytesAtOnce bytes of the body.
+  unsigned byteIntervalMilliseconds = 0;
+  bool headAtOnce = false;
+  std::size_t bodyBytesAtOnce = 0;
 
   static ScriptedResponse Ok(const Text& body, std::vector<Text> headerLines = {});
   static ScriptedResponse Status(const Text& statusLine, const Text& body,
