@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <optional>
-
 #include "installer/globals.h"
 #include "installer/install_state.h"
 #include "installer/installation.h"
@@ -15,6 +13,7 @@
 #include "installer/support/protected_folders.h"
 #include "installer/tool_names.h"
 #include "installer/update_staging.h"
+#include "runtime/folders.h"
 #include "runtime/registry_commands.h"
 #include "runtime/window.h"
 
@@ -47,13 +46,8 @@ void OnInstallClicked() {
 
   if (!IsExistingDirectory(ReadPathBox())) {
     ShowStatus("安装进度：正在创建安装目录...");
-    // The well-known folders that the check below compares with are looked up meanwhile, and
-    // what makes the folder is loaded.
-    std::optional<FolderMakerHeld> folderMaker;
-    PauseOneSecondPreparing([&folderMaker] {
-      LookUpProtectedFolders();
-      folderMaker.emplace();
-    });
+    // The well-known folders that the check below compares with are looked up meanwhile.
+    PauseOneSecondPreparing(LookUpProtectedFolders);
     Text folder = ReadPathBox();  // the user may have edited the box during the pause
     EnsureDirectoryExists(folder);
   }

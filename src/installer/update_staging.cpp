@@ -11,6 +11,7 @@
 #include "installer/tool_names.h"
 #include "runtime/file_replace.h"
 #include "runtime/files.h"
+#include "runtime/folders.h"
 #include "runtime/path_text.h"
 #include "runtime/zip.h"
 
@@ -115,8 +116,7 @@ bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text&
   if (ZipExtractAll(zipComponent, archivePath, staging + "\\", guard) != 1) return false;
 
   const Text stagedPackage = InFolder(staging, kAppPackageFile);
-  const DWORD packageAttributes = ::GetFileAttributesA(stagedPackage.c_str());
-  if (packageAttributes == kNoAttributes || (packageAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if (!IsExistingNonFolder(stagedPackage)) return false;
   const Text stagedDigest = Md5HexOfFile(stagedPackage, true);
   return !stagedDigest.empty() && stagedDigest == expectedDigest;
 }

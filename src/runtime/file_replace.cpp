@@ -8,6 +8,7 @@
 
 #include "base/full_path.h"
 #include "base/wide_text.h"
+#include "runtime/folders.h"
 #include "runtime/path_text.h"
 
 namespace {
@@ -221,8 +222,7 @@ bool MoveFileOver(const Text& from, const Text& to) {
 }
 
 bool DeleteFileAsName(const Text& path, ReadOnlyFile readOnly) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  if (!IsExistingNonFolder(path)) return false;
   ReplacementFile standIn(path);
   return standIn.PutInPlace(readOnly) && standIn.Discard();
 }

@@ -13,6 +13,11 @@ Text WithoutFinalBackslashes(Text path) {
   return path;
 }
 
+Text WithoutOneFinalBackslash(Text path) {
+  if (TextEndsWith(path, "\\")) path.pop_back();
+  return path;
+}
+
 Text PathFolder(const Text& path) {
   const int slash = TextFindReverse(path, "\\");
   return slash == -1 ? Text() : TextLeft(path, slash);

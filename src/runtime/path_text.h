@@ -10,6 +10,10 @@ Text WithFinalBackslash(Text path);
 // `path` without any "\" at its end.
 Text WithoutFinalBackslashes(Text path);
 
+// `path` with one final "\" taken off, not a run of them: "C:\\" stays the root "C:\", which
+// taking all of them would turn into the drive's current folder.
+Text WithoutOneFinalBackslash(Text path);
+
 // The folder of `path` with its final "\": everything up to and with the last "\". The empty
 // text when there is no "\".
 Text PathFolder(const Text& path);

@@ -11,6 +11,7 @@
 #include "base/handles.h"
 #include "base/wide_text.h"
 #include "runtime/file_replace.h"
+#include "runtime/folders.h"
 #include "runtime/path_text.h"
 #include "runtime/zip_read_buffer.h"
 
@@ -48,35 +49,6 @@ class OpenEntry {
   unzFile file_;
   bool open_;
 };
-
-bool IsDirectory(const Text& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-// One final "\" taken off, not a run of them: "C:\\" stays the root "C:\", which taking all of
-// them would turn into the drive's current folder.
-Text WithoutTrailingBackslash(const Text& path) {
-  return TextEndsWith(path, "\\") ? TextLeft(path, static_cast<int>(path.size()) - 1) : path;
-}
-
-// Creates the folder and every missing folder above it, one level after the other. A level
-// that cannot be made is passed over (a drive root or a share cannot be made, but is there);
-// what counts is whether the whole path is a folder at the end.
-bool CreateFolderLevels(const Text& folder) {
-  Text path = WithoutTrailingBackslash(TextReplaceAll(folder, "/", "\\"));
-  if (path.empty()) return false;
-  int position = TextFind(path, "\\", 2);
-  while (position != -1) {
-    Text level = TextLeft(path, position - 1);
-    if (!TextEndsWith(level, "\\") && TextRight(level, 1) != ":" && !IsDirectory(level)) {
-      ::CreateDirectoryA(level.c_str(), nullptr);
-    }
-    position = TextFind(path, "\\", position + 1);
-  }
-  if (!IsDirectory(path)) ::CreateDirectoryA(path.c_str(), nullptr);
-  return IsDirectory(path);
-}
 
 bool BeginsWithLocalHeader(const Text& archivePath) {
   UniqueFileHandle file(::CreateFileA(archivePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -205,7 +177,7 @@ class HeldLevels {
     while (kept < wanted.size() && kept < levels_.size() && levels_[kept].name == wanted[kept]) ++kept;
     levels_.resize(kept);  // the levels this entry does not lie in are let go
 
-    Text path = WithoutTrailingBackslash(joinPrefix);
+    Text path = WithoutOneFinalBackslash(joinPrefix);
     for (std::size_t index = 0; index < wanted.size(); ++index) {
       path += "\\" + wanted[index];
       if (index < kept) continue;
@@ -234,14 +206,11 @@ class HeldLevels {
 
 int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination, const ZipGuard& guard) {
   if (archivePath.empty()) return -1;
-  DWORD archiveAttributes = ::GetFileAttributesA(archivePath.c_str());
-  if (archiveAttributes == INVALID_FILE_ATTRIBUTES || (archiveAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return -1;
-  }
-  if (!CreateFolderLevels(destination)) return 0;
+  if (!IsExistingNonFolder(archivePath)) return -1;
+  if (!MakeFolderLevels(destination)) return 0;
   if (!BeginsWithLocalHeader(archivePath)) return 0;
 
-  const Text destinationFull = AnsiFullPath(WithoutTrailingBackslash(destination));
+  const Text destinationFull = AnsiFullPath(WithoutOneFinalBackslash(destination));
   if (destinationFull.empty()) return 0;
   const Text destinationPrefix = WithFinalBackslash(destinationFull);
   const Text joinPrefix = WithFinalBackslash(destination);

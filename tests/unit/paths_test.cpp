@@ -1,6 +1,7 @@
 // The shared path routines against real folders of the test prefix.
 #include "installer/support/held_folder.h"
 #include "installer/support/paths.h"
+#include "runtime/folders.h"
 #include "runtime/path_text.h"
 
 #include <windows.h>
@@ -63,19 +64,47 @@ TEST(Folders, MissingLevelsAreMadeAndTheVariableEndsInABackslash) {
   EXPECT_TRUE(FolderExistsAt(scratch / "a\\b\\c"));
 }
 
-// The folder maker held loaded from the pause before: folders are made while it is held and
-// after it has gone.
-TEST(Folders, MadeWhileTheMakerIsHeldAndAfter) {
+// Whether the whole path is a folder at the end is reported; "/" separates levels like "\", and
+// a GBK character whose trail byte is 5C ends a level name without being taken for a "\".
+TEST(Folders, MakeFolderLevelsReportsWhetherTheWholePathIsAFolder) {
   ScratchFolder scratch("paths");
-  Text first = scratch / "held\\inner";
-  Text second = scratch / "after\\inner";
-  {
-    FolderMakerHeld maker;
-    EnsureDirectoryExists(first);
+  ASSERT_TRUE(WriteWholeFile(scratch / "f.txt", Bytes{'x'}));
+  struct Case {
+    Text folder;
+    bool made;
+    Text madeAt;  // where the folder shows afterwards, when made
+  };
+  const Case cases[] = {
+      {scratch / "one\\two", true, scratch / "one\\two"},
+      {scratch / "one\\two\\", true, scratch / "one\\two"},  // already there
+      {scratch / "slash/a/b/", true, scratch / "slash\\a\\b"},
+      {scratch / "\xB9\x5C\\inner\xB9\x5C", true, scratch / "\xB9\x5C\\inner\xB9\x5C"},
+      {scratch / "f.txt", false, ""},
+      {scratch / "f.txt\\below", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(MakeFolderLevels(c.folder), c.made);
+    if (c.made) {
+      EXPECT_TRUE(FolderExistsAt(c.madeAt));
+    }
   }
-  EnsureDirectoryExists(second);
-  EXPECT_TRUE(IsExistingDirectory(first));
-  EXPECT_TRUE(IsExistingDirectory(second));
+  EXPECT_TRUE(FileExistsAt(scratch / "f.txt"));
+}
+
+// Folders are made through a folder link on the way as through any folder, as they always were:
+// the install judges the folder it made by where it really is afterwards.
+TEST(Folders, MadeThroughAFolderLinkAsThroughAnyFolder) {
+  if (!RunsUnderWine()) GTEST_SKIP() << "links are made from the Unix side";
+  ScratchFolder scratch("paths");
+  ASSERT_TRUE(::CreateDirectoryA((scratch / "target").c_str(), nullptr));
+  UnixLink link(scratch / "link", scratch / "target");
+  ASSERT_TRUE(link.Made());
+  EXPECT_TRUE(IsExistingDirectory(scratch / "link"));
+  EXPECT_FALSE(IsExistingNonFolder(scratch / "link"));
+  EXPECT_TRUE(MakeFolderLevels(scratch / "link\\made"));
+  EXPECT_TRUE(FolderExistsAt(scratch / "target\\made"));
 }
 
 TEST(Folders, AFileIsNoDirectory) {
@@ -84,6 +113,11 @@ TEST(Folders, AFileIsNoDirectory) {
   ASSERT_TRUE(WriteWholeFile(file, Bytes{'x'}));
   EXPECT_FALSE(IsExistingDirectory(file));
   EXPECT_TRUE(IsExistingDirectory(scratch.Path()));
+  EXPECT_FALSE(IsExistingDirectory(scratch / "missing"));
+  EXPECT_TRUE(IsExistingNonFolder(file));
+  EXPECT_FALSE(IsExistingNonFolder(scratch.Path()));
+  EXPECT_FALSE(IsExistingNonFolder(scratch / "missing"));
+  EXPECT_FALSE(IsExistingNonFolder(""));
 }
 
 TEST(FullPath, RelativePartsAreResolved) {
