@@ -8,6 +8,10 @@ target_link_libraries(window_probe PRIVATE user32 shell32)
 add_executable(memory_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/memory_probe.cpp)
 target_link_libraries(memory_probe PRIVATE user32 shell32)
 
+# Starts a program and tells its Windows exit code, which Wine's exit status may not carry.
+add_executable(exit_code_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/exit_code_probe.cpp)
+target_link_libraries(exit_code_probe PRIVATE shell32)
+
 # A program of someone else's that swaps a folder for another under its name while the setup
 # waits between judging and cleaning it.
 add_executable(swap_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/swap_probe.cpp)

@@ -299,15 +299,24 @@ class Session:
             return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
     def start(self, exe, *args, cwd=None):
-        """Starts a Windows program (a Linux path) under Wine; returns an App. What Wine and the
-        program write (Wine's errors included) goes to s.dir/wine-N-NAME.log."""
-        log = os.path.join(self.dir, "wine-%d-%s.log" % (len(self._apps) + 1,
-                                                         os.path.basename(exe)))
+        """Starts a Windows program (a Linux path) under Wine in `cwd` (default: s.dir); returns
+        an App. What Wine and the program write (Wine's errors included) goes to
+        s.dir/wine-N-NAME.log. The program is started by exit_code_probe.exe, which writes its
+        Windows exit code to s.dir/exit-N-NAME.txt the moment it ends: Wine's server ends a
+        process that is slow to go away after it ended itself with SIGKILL, and Linux then
+        reports -9 whatever the program's code."""
+        number = len(self._apps) + 1
+        name = os.path.basename(exe)
+        log = os.path.join(self.dir, "wine-%d-%s.log" % (number, name))
+        code_file = os.path.join(self.dir, "exit-%d-%s.txt" % (number, name))
         env = dict(self.env, WINEDEBUG="-all,err+all")
+        probe = os.path.join(self.build, "exit_code_probe.exe")
         with open(log, "wb") as out:
-            proc = subprocess.Popen(["wine", exe] + list(args), env=env, cwd=cwd or self.dir,
-                                    stdout=out, stderr=subprocess.STDOUT)
-        app = App(self, proc, os.path.basename(exe), log)
+            proc = subprocess.Popen(
+                ["wine", probe, self.windows_path(code_file), self.windows_path(cwd or self.dir),
+                 self.windows_path(exe)] + list(args),
+                env=env, cwd=self.dir, stdout=out, stderr=subprocess.STDOUT)
+        app = App(self, proc, name, log, code_file)
         self._apps.append(app)
         return app
 
@@ -388,7 +397,17 @@ class Session:
         control ({"found": 0} when there is none). Without a window manager a minimised window
         stays on the X screen, so this is how to see it."""
         probe = os.path.join(self.build, "window_probe.exe")
-        out = self.wine(probe, title, timeout=60).stdout.decode("ascii", "replace")
+        # The probe answers 0 (found) or 1 (not found) with a line that says so. Anything else is
+        # Wine failing to run it at all, seen once in many runs: it is run again, and a third
+        # failure is reported with what Wine said.
+        for attempt in range(3):
+            r = self.wine(probe, title, timeout=60)
+            out = r.stdout.decode("ascii", "replace")
+            if r.returncode in (0, 1) and "found=" in out:
+                break
+        else:
+            raise RuntimeError("window_probe.exe did not run (exit %s): %s %s" % (
+                r.returncode, out, r.stderr.decode("utf-8", "replace")[-2000:]))
         state = {k: int(v) for k, v in re.findall(r"(\w+)=(-?\d+)\b(?!\w)", out)
                  if k != "edit"}
         edit = re.search(r"edit=([0-9a-f]*)", out)
@@ -480,11 +499,12 @@ class MemoryWatch:
 class App:
     """A started Windows program: its window, clicks in window coordinates, its exit code."""
 
-    def __init__(self, session, proc, program, log):
+    def __init__(self, session, proc, program, log, code_file):
         self.session = session
         self.proc = proc
         self.program = program
         self.log = log
+        self.code_file = code_file
         self.window = None
 
     def log_tail(self, lines=15):
@@ -501,7 +521,7 @@ class App:
         calls below; returns its X id."""
         deadline = time.time() + timeout
         while time.time() < deadline:
-            if self.proc.poll() is not None:
+            if not self.running():
                 raise RuntimeError("the program ended (code %s) before showing %r; Wine's "
                                    "output:\n%s" % (self.exit_code(), title, self.log_tail()))
             found = self.session.find_windows(title, visible=True)
@@ -555,23 +575,38 @@ class App:
         return self.session.screenshot(name, self.window)
 
     def running(self):
-        return self.proc.poll() is None
+        return self.exit_code() is None
 
     def exit_code(self):
-        """The Windows exit code (None while running). Linux keeps only its low byte, so a
-        fatal error's -1 arrives as 255 and is given back as -1."""
+        """The program's Windows exit code, signed (-1 for a fatal error); None while it runs.
+        Should the starter itself have ended without telling (it could not start the program),
+        Linux's status of it stands in, 255 read as -1."""
+        try:
+            with open(self.code_file) as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            pass
         code = self.proc.poll()
         if code is None:
             return None
-        return -1 if code == 255 else code
+        # The starter writes the code before it ends: a last look, in case it ended just now.
+        try:
+            with open(self.code_file) as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            return -1 if code == 255 else code
 
     def wait_exit(self, timeout=30):
-        """Waits for the program to end and returns its exit code (TimeoutError if it runs on)."""
-        try:
-            self.proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            raise TimeoutError("the program still runs after %ss" % timeout)
-        return self.exit_code()
+        """Waits for the program to end and returns its exit code (TimeoutError if it runs on).
+        The end is the moment the program ends, not when Wine has finished taking it down."""
+        deadline = time.time() + timeout
+        while True:
+            code = self.exit_code()
+            if code is not None:
+                return code
+            if time.time() >= deadline:
+                raise TimeoutError("the program still runs after %ss" % timeout)
+            time.sleep(0.02)
 
     def kill(self):
         if self.proc.poll() is None:
