@@ -91,7 +91,8 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
   // applied whole or not at all.
   const bool staged = whole && InstallFolderStillHeld(installDir) &&
                       StageUpdate(RtControlRef{SetupWindow, ZipExtractor}, archivePath, installDir, fields.At(1),
-                                  [] { return RtWindowAlive(SetupWindow); });
+                                  [] { return RtWindowAlive(SetupWindow); },
+                                  [&installDir] { return InstallFolderStillHeld(installDir); });
   if (!WhileTheWindowStays([&] {
         if (staged && InstallFolderStillHeld(installDir)) ApplyStagedUpdate(installDir);
       })) {

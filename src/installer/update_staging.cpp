@@ -105,13 +105,16 @@ bool UpdateWithinBounds(const Text& archivePath, const Text& installDir) {
 Text UpdateStagingFolder(const Text& installDir) { return InFolder(installDir, kUpdateStagingFolder); }
 
 bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                 const Text& expectedDigest, const std::function<bool()>& keepGoing) {
+                 const Text& expectedDigest, const std::function<bool()>& keepGoing,
+                 const std::function<bool()>& installDirHeld) {
   if (installDir.empty() || expectedDigest.empty()) return false;
   const Text staging = UpdateStagingFolder(installDir);
+  if (!installDirHeld()) return false;
   RemoveUpdateStaging(installDir);
   if (!UpdateWithinBounds(archivePath, installDir)) return false;
   ZipGuard guard;
   guard.keepGoing = keepGoing;
+  guard.destinationHeld = installDirHeld;
   guard.exactEntries = true;
   if (ZipExtractAll(zipComponent, archivePath, staging + "\\", guard) != 1) return false;
 

@@ -20,8 +20,12 @@ Text UpdateStagingFolder(const Text& installDir);
 // 10,000 entries, or entries that unpack to more than 4 GiB or to more than the install folder's
 // drive has free; an entry whose data does not end at its declared size and CRC stops the
 // extraction. `keepGoing` is asked between entries and between pieces of one: false stops it.
+// `installDirHeld` is asked before the staging folder is made, before each entry and before
+// each entry's file is put under its name (which is joined to the install folder's name):
+// false stops it too, and leaves what was staged before as it is.
 bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                 const Text& expectedDigest, const std::function<bool()>& keepGoing = [] { return true; });
+                 const Text& expectedDigest, const std::function<bool()>& keepGoing = [] { return true; },
+                 const std::function<bool()>& installDirHeld = [] { return true; });
 
 // Moves every staged file over its namesake in the install folder, keeping sub-folders
 // (read-only targets are replaced too; one held open by a program stays as it is while the

@@ -77,6 +77,13 @@ bool SameFile(HANDLE a, HANDLE b) {
   return IdentityOf(a, first) && IdentityOf(b, second) && first == second;
 }
 
+// Opened for its attributes only, which no sharing mode refuses.
+bool NameLeadsTo(const Text& name, HANDLE file) {
+  UniqueFileHandle named(::CreateFileA(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return named && SameFile(named.Get(), file);
+}
+
 // Renames the open file over `path`. The rename replaces the name's entry: a file link goes as
 // a link. Windows refuses to replace a read-only file (Wine does not); a folder, or a file held
 // open by a program, is never replaced.
@@ -147,6 +154,10 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::Discard() {
   // A file lent by name is held without the right to delete it; that right is taken anew first.
   if (!file_ || !HoldForRename()) return false;
+  // Wine deletes the name the file was made or last renamed under, not the file the handle is
+  // on: with a folder above it renamed away and a link put in its place, that name leads to
+  // another file. The file goes only while its name still leads to it, and stays otherwise.
+  if (!NameLeadsTo(placed_ ? path_ : newName_, file_.Get())) return false;
   FILE_DISPOSITION_INFO disposition{TRUE};
   const bool deleted =
       ::SetFileInformationByHandle(file_.Get(), FileDispositionInfo, &disposition, sizeof disposition) != FALSE;

@@ -60,7 +60,7 @@ class ReplacementFile {
   explicit ReplacementFile(const Text& path, NewFilePlace place = NewFilePlace::kBeside,
                            OthersMayDelete othersMayDelete = OthersMayDelete::kNo,
                            OthersMayWrite othersMayWrite = OthersMayWrite::kNo);
-  // Deletes the new file, through its handle, unless it was put in place.
+  // Deletes the new file, through its handle, unless it was put in place (see Discard).
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -79,8 +79,9 @@ class ReplacementFile {
   // or a folder link). False when it stays where it was, and the destructor removes it. A file
   // made at the name is in place already.
   bool PutInPlace(ReadOnlyFile readOnly);
-  // Deletes the new file through its handle, wherever it stands: in place, this takes away the
-  // name it was put over. False when it could not be deleted.
+  // Deletes the new file through its handle while the name it stands under still leads to it:
+  // in place, this takes away the name it was put over. False when it could not be deleted, or
+  // when its name leads elsewhere now (a folder above it swapped), where it stays.
   bool Discard();
 
  private:

@@ -125,6 +125,8 @@ bool EntryTime(unsigned long dosDate, FILETIME& utc) {
 
 enum class EntryOutcome { kDone, kStop };
 
+bool DestinationHeld(const ZipGuard& guard) { return !guard.destinationHeld || guard.destinationHeld(); }
+
 // The entry's file is written anew and put in place of whatever bears the name: a file of any
 // attributes, or a link, which goes without its target being touched. Where nothing bears the
 // name, the new file is made at the name itself.
@@ -151,6 +153,9 @@ EntryOutcome WriteFileEntry(unzFile archive, const Text& target, const unz_file_
   const unsigned long dosDate = info.dosDate;
   FILETIME time{};
   file.SetTimesAndAttributes(EntryTime(dosDate, time) ? &time : nullptr, FILE_ATTRIBUTE_NORMAL);
+  // The name it goes under is looked up now: a destination swapped while the entry was written
+  // takes no file. The file made meanwhile goes through its handle, wherever it was made.
+  if (!DestinationHeld(guard)) return EntryOutcome::kStop;
   return file.PutInPlace(ReadOnlyFile::kReplace) ? EntryOutcome::kDone : EntryOutcome::kStop;
 }
 
@@ -207,7 +212,7 @@ class HeldLevels {
 int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination, const ZipGuard& guard) {
   if (archivePath.empty()) return -1;
   if (!IsExistingNonFolder(archivePath)) return -1;
-  if (!MakeFolderLevels(destination)) return 0;
+  if (!DestinationHeld(guard) || !MakeFolderLevels(destination)) return 0;
   if (!BeginsWithLocalHeader(archivePath)) return 0;
 
   const Text destinationFull = AnsiFullPath(WithoutOneFinalBackslash(destination));
@@ -231,6 +236,7 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
   int status = unzGoToFirstFile(archive.Get());
   while (status == UNZ_OK) {
     if (guard.keepGoing && !guard.keepGoing()) return 0;
+    if (!DestinationHeld(guard)) return 0;
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(archive.Get(), &info, nameBuffer.data(), kLongestName, nullptr, 0, nullptr, 0) !=
         UNZ_OK) {

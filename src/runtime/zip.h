@@ -19,8 +19,15 @@ constexpr int kZipProgressEvent = 0;
 // pieces of an entry, stops the extraction with 0 when it answers false; with `exactEntries`, an
 // entry whose data does not end exactly at its declared size with its declared CRC (one that
 // would inflate past it, say: its data is cut there and fails the CRC) stops it with 0 too.
+//
+// The entries are written by name, joined to the destination's name: `destinationHeld`, asked
+// before the destination is made, before each entry and again before an entry's file is put in
+// place under its name, stops the extraction with 0 when it answers false (the name, or one
+// above it, now leads to another folder). What was written before stays where it is; nothing is
+// removed through the name that leads elsewhere now.
 struct ZipGuard {
   std::function<bool()> keepGoing;
+  std::function<bool()> destinationHeld;
   bool exactEntries = false;
 };
 int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination,

@@ -244,6 +244,73 @@ TEST_F(ZipExtractTest, NothingLandsBelowAFolderLink) {
   EXPECT_EQ(FolderNames(Destination()), (std::vector<Text>{"after.txt", "linked", "real"}));
 }
 
+// The destination's name made to lead elsewhere while the entries are written (the folder
+// renamed away, a link put under its name): the check the caller passes in, asked before each
+// entry and before each entry's file takes its name, stops the extraction. Nothing lands where
+// the link leads; what was written before stays in the folder renamed away. The swap comes at
+// the n-th ask: 1 before the destination is made, 2 before the 1st entry, 3 before it takes its
+// name (written beside keep.txt, which is there already), 4 before the 2nd entry, 5 before the
+// 2nd takes its name (made at the name, there being nothing). A file whose name leads elsewhere
+// now is not deleted (under Wine that would delete what the name leads to): the 1st entry's
+// file made beside keep.txt stays beside it, and the 2nd, made at its name, stays there.
+TEST_F(ZipExtractTest, DestinationSwappedForALinkMidWayTakesNoMoreEntries) {
+  const Text archive = WriteArchive({Entry("keep.txt", "new keep"), Entry("fresh.txt", "fresh"),
+                                     Entry("last.txt", "last")});
+  const Text away = root_ / "away";
+  const struct {
+    int swapAt;
+    std::vector<Text> stayed;
+    const char* keep;
+  } cases[] = {{1, {"keep.txt"}, "old keep"},
+               {2, {"keep.txt"}, "old keep"},
+               {3, {"keep.txt", "~setup-*.tmp"}, "old keep"},
+               {4, {"keep.txt"}, "new keep"},
+               {5, {"fresh.txt", "keep.txt"}, "new keep"},
+               {6, {"fresh.txt", "keep.txt"}, "new keep"}};
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.swapAt);
+    RemoveTree(Destination());
+    RemoveTree(away);
+    RemoveTree(root_ / "outside");
+    const Text outside = OutsideAndDestination();
+    ASSERT_TRUE(WriteWholeFile(Destination() + "\\keep.txt", TextBytes("old keep")));
+    BY_HANDLE_FILE_INFORMATION judged{};
+    {
+      UniqueFileHandle folder(::CreateFileA(Destination().c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ |
+                                            FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      ASSERT_TRUE(folder.Valid() && ::GetFileInformationByHandle(folder.Get(), &judged));
+    }
+    std::unique_ptr<UnixLink> link;
+    int asked = 0;
+    ZipGuard guard;
+    guard.destinationHeld = [&] {
+      if (++asked == item.swapAt) {
+        EXPECT_TRUE(::MoveFileA(Destination().c_str(), away.c_str()));
+        link = std::make_unique<UnixLink>(Destination(), outside);
+        EXPECT_TRUE(link->Made());
+      }
+      UniqueFileHandle now(::CreateFileA(Destination().c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+      BY_HANDLE_FILE_INFORMATION found{};
+      return now.Valid() && ::GetFileInformationByHandle(now.Get(), &found) &&
+             found.dwVolumeSerialNumber == judged.dwVolumeSerialNumber &&
+             found.nFileIndexHigh == judged.nFileIndexHigh && found.nFileIndexLow == judged.nFileIndexLow;
+    };
+    EXPECT_EQ(ZipExtractAll(kComponent, archive, Destination(), guard), 0);
+    EXPECT_EQ(asked, item.swapAt);
+    ExpectUntouched(outside);
+    std::vector<Text> stayed = FolderNames(away);
+    for (Text& name : stayed) {
+      if (TextLeft(name, 7) == "~setup-" && TextEndsWith(name, ".tmp")) name = "~setup-*.tmp";
+    }
+    EXPECT_EQ(stayed, item.stayed);
+    EXPECT_EQ(RtReadFile(away + "\\keep.txt"), TextBytes(item.keep));
+    link.reset();
+  }
+}
+
 // A folder, or a link to one, where a file goes is not replaced: the extraction stops there.
 TEST_F(ZipExtractTest, FolderWhereAFileGoesStopsTheExtraction) {
   const Text outside = OutsideAndDestination();
