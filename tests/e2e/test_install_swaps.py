@@ -11,7 +11,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
-from update_support import status_ink  # noqa: E402
+from update_support import UpdateService, make_archive, setup_asking, start_install, status_ink  # noqa: E402
 
 
 def wait_status(s, app, shown, timeout=20):
@@ -105,7 +105,63 @@ def test_folder_swapped_while_the_cleaning_waits_is_neither_cleaned_nor_written(
         assert steps.close_window(app) == 0
 
 
+# Entries enough that unpacking them takes a second or more (each is a file of its own), far
+# longer than noticing the first one takes.
+SWAP_ENTRIES = 4000
+
+
+def wait_for(found, timeout, what):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = found()
+        if value:
+            return value
+        time.sleep(0.002)
+    raise TimeoutError(what)
+
+
+def test_folder_swapped_while_the_update_unpacks_takes_no_more_of_it():
+    """The update's archive is unpacked into a staging folder below the install folder, each
+    entry written by a name joined to the install folder's. As soon as the first entry shows,
+    the install folder is renamed away and its name made to lead to a folder whose staging name
+    is a link to the Windows folder: no later entry lands there, nothing of the Windows folder
+    or of the folder renamed away is deleted, the update is not applied, and the setup still
+    reaches its finish."""
+    with steps.session("update_swapped") as s:
+        windows = os.path.join(s.drive_c, "windows")
+        steps.write_file(os.path.join(windows, "canary.txt"), b"keep")
+        before = windows_folder_state(s)
+        names = ["e%04d.txt" % number for number in range(SWAP_ENTRIES)]
+        archive = make_archive(os.path.join(s.dir, "update.zip"), {name: b"new" for name in names})
+        with UpdateService(s.dir, "--archive", "gengxin.zip=" + archive) as service:
+            setup_exe, _ = setup_asking(s, service.port)
+            folder = "C:\\SwapTool"
+            install_dir = steps.linux_path(s, folder)
+            staging = os.path.join(install_dir, "gengxin.staging")
+            app = start_install(s, setup_exe, folder)
+            wait_for(lambda: os.path.isdir(staging) and os.listdir(staging), 120, "nothing was staged")
+            os.rename(install_dir, install_dir + "-away")
+            decoy = steps.linux_path(s, "C:\\Decoy")
+            os.makedirs(decoy)
+            os.symlink(windows, os.path.join(decoy, "gengxin.staging"))
+            os.symlink(decoy, install_dir)
+
+            wait_for(lambda: steps.button_face(app) == "try-now", 120, "no finished window")
+            staged = os.listdir(os.path.join(install_dir + "-away", "gengxin.staging"))
+            assert 0 < len(staged) < SWAP_ENTRIES, len(staged)  # the swap came mid-way
+            assert windows_folder_state(s) == before
+            assert os.listdir(decoy) == ["gengxin.staging"]
+            away = os.listdir(install_dir + "-away")
+            assert set(steps.TOOL_FILES) <= set(away), sorted(away)
+            assert not set(names) & set(away)  # nothing applied
+            assert steps.no_fatal_box(s)
+            assert steps.close_window(app) == 0
+            assert windows_folder_state(s) == before
+            os.remove(install_dir)
+
+
 if __name__ == "__main__":
     harness.run_tests([
         test_folder_swapped_while_the_cleaning_waits_is_neither_cleaned_nor_written,
+        test_folder_swapped_while_the_update_unpacks_takes_no_more_of_it,
     ])
