@@ -71,8 +71,16 @@ void OnInstallClicked() {
     }
     DeleteFilesByMask(g_installDir, mask);
   }
-  // An update abandoned by a close may have left its staging folder (its archive went above).
-  if (InstallFolderStillHeld(g_installDir)) RemoveUpdateStaging(g_installDir);
+  // An update abandoned by a close may have left its staging folder (its archive went above):
+  // up to 10,000 files, which take seconds to delete, so the window keeps painting meanwhile
+  // (the close stays held and a second click is ignored, as in the pauses).
+  if (InstallFolderStillHeld(g_installDir)) {
+    RtBusyWork busy;
+    RemoveUpdateStaging(g_installDir, [&busy] {
+      busy.Poll();
+      return true;
+    });
+  }
 
   if (!IsExistingDirectory(ReadPathBox()) || !InstallFolderStillHeld(g_installDir)) {
     RefuseInstallFolder();

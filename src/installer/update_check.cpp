@@ -42,12 +42,18 @@ bool ShowStatusWhileTheWindowStays(const Text& status) {
   return WhileTheWindowStays([&] { ShowStatus(status); });
 }
 
-// What an abandoned update leaves in the install folder goes; the window's destruction removes it
-// too, and whichever comes last finds less. A file still held open goes with the process.
+// False from the moment the window begins to go away (RtWindowAlive stays true until its
+// destruction is done): long work of this thread stops then, and leaves the close to itself.
+bool WindowStays() {
+  return WhileTheWindowStays([] {});
+}
+
+// What the update left in the install folder goes, without holding the window: an update may
+// have staged thousands of files. A close meanwhile stops it, and removes what it can itself.
 void RemoveUpdateLeftovers(const Text& installDir) {
-  if (!InstallFolderStillHeld(installDir)) return;
+  if (!InstallFolderStillHeld(installDir) || !WindowStays()) return;
   RtDeleteFile(InFolder(installDir, kUpdateArchiveFile));
-  RemoveUpdateStaging(installDir);
+  RemoveUpdateStaging(installDir, WindowStays);
 }
 
 // The update service's reply, decoded and split at "|": field 1 the current package's digest,
@@ -69,7 +75,8 @@ bool NewerPackageOffered(const TextList& fields, const Text& installDir) {
 }
 
 // Downloads the offered archive and applies it. False when the window went away meanwhile: the
-// update is abandoned, and what it left in the install folder goes.
+// update is abandoned, and what it left in the install folder is the close's to remove (this
+// thread ends with the process, maybe half-way through a deletion) or the next install's.
 bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
   const Text archivePath = InFolder(installDir, kUpdateArchiveFile);
   if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件....")) return false;
@@ -81,22 +88,17 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
                        [&installDir] { return RtWindowAlive(SetupWindow) && InstallFolderStillHeld(installDir); },
                        kLeastDownloadBytes, kDownloadWindowMilliseconds) == 1;
 
-  if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件存储到本地....")) {
-    RemoveUpdateLeftovers(installDir);
-    return false;
-  }
+  if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件存储到本地....")) return false;
   PauseOneSecond();
   // The archive reaches the install folder only through the staging folder, and only when its
   // package is the one field 1 names; only the move into place holds a close, so the update is
   // applied whole or not at all.
   const bool staged = whole && InstallFolderStillHeld(installDir) &&
                       StageUpdate(RtControlRef{SetupWindow, ZipExtractor}, archivePath, installDir, fields.At(1),
-                                  [] { return RtWindowAlive(SetupWindow); },
-                                  [&installDir] { return InstallFolderStillHeld(installDir); });
+                                  WindowStays, [&installDir] { return InstallFolderStillHeld(installDir); });
   if (!WhileTheWindowStays([&] {
         if (staged && InstallFolderStillHeld(installDir)) ApplyStagedUpdate(installDir);
       })) {
-    RemoveUpdateLeftovers(installDir);
     return false;
   }
 
@@ -105,14 +107,15 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
 }
 
 // The install's last look: the try-now button takes the install button's place, and the
-// archives go from the install folder.
+// archives go from the install folder. The update's leftovers go first, so that the try-now
+// button finds them gone.
 void ShowTryNow(const Text& installDir) {
+  RemoveUpdateLeftovers(installDir);
   WhileTheWindowStays([&] {
     RtWriteProperty(SetupWindow, TryNowButton, kPropButtonVisible, 1);
     RtWriteProperty(SetupWindow, TryNowButton, kPropLeft, RtReadIntProperty(SetupWindow, InstallButton, kPropLeft));
     RtWriteProperty(SetupWindow, InstallButton, kPropButtonVisible, 0);
     if (InstallFolderStillHeld(installDir)) RtDeleteFile(InFolder(installDir, kCarriedArchiveFile));
-    RemoveUpdateLeftovers(installDir);
     ShowStatus(Text());
   });
 }

@@ -27,7 +27,8 @@ struct FolderItem {
   DWORD attributes;
 };
 
-std::vector<FolderItem> ItemsIn(const Text& folder) {
+// `keepGoing` is asked before each name: a folder of someone else's making may hold any number.
+std::vector<FolderItem> ItemsIn(const Text& folder, const std::function<bool()>& keepGoing = [] { return true; }) {
   std::vector<FolderItem> items;
   WIN32_FIND_DATAA found{};
   UniqueFindHandle find(::FindFirstFileA((folder + "\\*").c_str(), &found));
@@ -35,7 +36,7 @@ std::vector<FolderItem> ItemsIn(const Text& folder) {
   do {
     Text name = found.cFileName;
     if (name != "." && name != "..") items.push_back({name, found.dwFileAttributes});
-  } while (::FindNextFileA(find.Get(), &found));
+  } while (keepGoing() && ::FindNextFileA(find.Get(), &found));
   return items;
 }
 
@@ -47,20 +48,22 @@ bool IsRealFolder(DWORD attributes) {
 // Everything goes as a name: a link in the tree goes as a link (where Windows lets a link
 // itself be removed; under Wine a folder link stays), and nothing a link leads to is changed.
 // A real folder is held while it is emptied, so that it cannot be swapped for a link meanwhile.
-void RemoveTree(const Text& path, DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    DeleteFileAsName(path, ReadOnlyFile::kReplace);
-    return;
-  }
+// `keepGoing` is asked before each name; once it says false the removal ends, leaving the rest
+// as it is. True when `path` went.
+bool RemoveTree(const Text& path, DWORD attributes, const std::function<bool()>& keepGoing) {
+  if (!keepGoing()) return false;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return DeleteFileAsName(path, ReadOnlyFile::kReplace);
   if (IsRealFolder(attributes)) {
     UniqueFileHandle held;
     if (HoldFolderLevel(path, held) == FolderLevel::kRealFolder) {
-      for (const FolderItem& item : ItemsIn(path)) RemoveTree(path + "\\" + item.name, item.attributes);
+      for (const FolderItem& item : ItemsIn(path, keepGoing)) {
+        if (!RemoveTree(path + "\\" + item.name, item.attributes, keepGoing) && !keepGoing()) return false;
+      }
     }
     held.Reset();
     RtSetFileAttributes(path, FILE_ATTRIBUTE_NORMAL);  // refused for a link
   }
-  RemoveFolderAsName(path);
+  return RemoveFolderAsName(path);
 }
 
 // Moves the staged tree over the installed one. A file that cannot be moved (held open by a
@@ -110,7 +113,7 @@ bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text&
   if (installDir.empty() || expectedDigest.empty()) return false;
   const Text staging = UpdateStagingFolder(installDir);
   if (!installDirHeld()) return false;
-  RemoveUpdateStaging(installDir);
+  RemoveUpdateStaging(installDir, keepGoing);
   if (!UpdateWithinBounds(archivePath, installDir)) return false;
   ZipGuard guard;
   guard.keepGoing = keepGoing;
@@ -136,10 +139,12 @@ bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, con
   return true;
 }
 
-void RemoveUpdateStaging(const Text& installDir) {
-  if (installDir.empty()) return;
+bool RemoveUpdateStaging(const Text& installDir, const std::function<bool()>& keepGoing) {
+  if (installDir.empty()) return true;
   const Text staging = UpdateStagingFolder(installDir);
   const DWORD attributes = ::GetFileAttributesA(staging.c_str());
-  if (attributes == kNoAttributes || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
-  RemoveTree(staging, attributes);
+  if (attributes == kNoAttributes || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return true;
+  // Once told to stop, the removal stays stopped, whatever a later ask would say.
+  bool stopped = false;
+  return RemoveTree(staging, attributes, [&] { return !stopped && !(stopped = !keepGoing()); });
 }

@@ -38,5 +38,7 @@ bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, con
                          const Text& expectedDigest, const std::function<bool()>& keepGoing = [] { return true; });
 
 // Deletes the staging folder with everything in it; nothing else. Links inside it are removed,
-// never followed.
-void RemoveUpdateStaging(const Text& installDir);
+// never followed. `keepGoing` is asked before each name: false ends the removal there, and what
+// is left stays for a later one (a close has no time for thousands of staged files). True when
+// no staging folder is left.
+bool RemoveUpdateStaging(const Text& installDir, const std::function<bool()>& keepGoing = [] { return true; });

@@ -1,7 +1,8 @@
 """An update service that stops answering, or answers far more than any real one: the window
 still closes at once and the install stays whole, a silent service is given up after the
 network timeout, a reply that trickles on without end is given up 30 seconds after the request,
-and an oversized reply counts as none. Also: a setup started from another
+an update unpacked when the window closes is abandoned at once (what it staged is gone after the
+next install), and an oversized reply counts as none. Also: a setup started from another
 current folder still gives the launcher its own folder.
 """
 
@@ -24,6 +25,12 @@ NETWORK_TIMEOUT = 10
 SLACK = 20
 # How long the setup waits for a reply that keeps coming a byte at a time and never ends.
 REPLY_WINDOW = 30
+# The most entries an update archive may have, and how many of them are staged when the window is
+# closed: a thousand, which take seconds to delete (500 took 2 s on the emulated 32-bit build),
+# and still far from all of them (a loaded machine running the 32-bit build under emulation
+# unpacks a few dozen a second, an idle one a few hundred).
+MOST_UPDATE_ENTRIES = 10000
+STAGED_AT_THE_CLOSE = 1000
 
 
 def expect_whole_install(s, install_dir):
@@ -52,13 +59,17 @@ def install_against(name, service_args, archive=None):
 
 
 def close_at_once(app):
-    """Closes the window and checks that the process ends within 2 seconds with code 0."""
+    """Closes the window and checks that the process ends within 2 seconds of the click, with
+    code 0; returns the seconds it took."""
+    app.move(*steps.CLOSE_BUTTON)
+    time.sleep(0.1)  # the button sees the pointer arrive first, as with any click
     clicked = time.time()
-    steps.press(app, steps.CLOSE_BUTTON)
+    app.session.xdotool("click", "1")
     code = app.wait_exit(60)
     took = time.time() - clicked
     assert code == 0, code
-    assert took < 2.0, "the setup took %.1f s to end after the close" % took
+    assert took < 2.0, "the setup took %.2f s to end after the close" % took
+    return took
 
 
 def close_while_waiting(name, service_args, waiting_for, archive=None):
@@ -140,25 +151,47 @@ def test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes():
         assert steps.close_window(app) == 0
 
 
-def test_close_while_the_update_is_unpacked_ends_at_once_and_applies_nothing():
-    """An update of many small entries (within the bounds) takes a while to unpack into the
-    staging folder: a close meanwhile ends the process within 2 seconds, with nothing of the
-    update applied."""
+def staged_count(folder):
+    """Names in a folder, 0 while it is not there."""
+    try:
+        return len(os.listdir(folder))
+    except OSError:
+        return 0
+
+
+def test_close_while_the_update_is_unpacked_ends_at_once_and_the_next_install_removes_what_it_left():
+    """An update of as many small entries as an archive may have takes a while to unpack into
+    the staging folder: a close with thousands of them staged ends the process within 2 seconds
+    with nothing of the update applied, and what the close had no time to remove is gone after
+    the next install."""
     entries = {PACKAGE: NEW_PACKAGE, "many/": b""}
-    entries.update(("many/f%04d.tvbd" % i, b"x") for i in range(9000))
+    entries.update(("many/f%04d.tvbd" % i, b"x") for i in range(MOST_UPDATE_ENTRIES - len(entries)))
     with install_against("close_while_unpacking", ["--md5", md5_upper(NEW_PACKAGE)], entries) as (s, service, app):
-        staging = os.path.join(steps.linux_path(s, INSTALL), "gengxin.staging", "many")
-        deadline = time.time() + 120
-        while time.time() < deadline and not (os.path.isdir(staging) and len(os.listdir(staging)) > 20):
-            time.sleep(0.05)
-        assert os.path.isdir(staging), "the update was never unpacked"
-        close_at_once(app)
-        # What the update left that the close could not delete goes at the next install.
-        files = folder_files(steps.linux_path(s, INSTALL))
+        install_dir = steps.linux_path(s, INSTALL)
+        staging = os.path.join(install_dir, "gengxin.staging", "many")
+        deadline = time.time() + 300
+        while time.time() < deadline and staged_count(staging) < STAGED_AT_THE_CLOSE:
+            time.sleep(0.02)
+        staged = staged_count(staging)
+        assert staged >= STAGED_AT_THE_CLOSE, "only %d entries were unpacked" % staged
+        took = close_at_once(app)
+        left = staged_count(staging)
+        print("closed with %d entries staged in %.2f s, leaving %d" % (staged, took, left))
+        # Closed while unpacking: nothing of the update reached the install.
+        files = folder_files(install_dir)
         installed = {k: v for k, v in files.items() if k.split("/")[0] not in UPDATE_LEFTOVERS}
         carried = carried_files(s.build)
         assert installed == carried, sorted(k for k in set(installed) | set(carried)
                                             if installed.get(k) != carried.get(k))
+        # The next install, against a service that offers nothing, removes what the close left.
+        quiet_dir = os.path.join(s.dir, "quiet")
+        os.makedirs(quiet_dir)
+        with UpdateService(quiet_dir, "--mode", "empty") as quiet:
+            again = start_install(s, setup_asking(s, quiet.port)[0], INSTALL)
+            wait_finished(s, again, install_dir)
+            expect_whole_install(s, install_dir)
+            assert steps.close_window(again) == 0
+        assert steps.no_fatal_box(s)
 
 
 def test_a_reply_far_larger_than_any_real_one_is_no_reply():
@@ -194,7 +227,7 @@ if __name__ == "__main__":
         test_a_silent_service_is_given_up_and_the_install_finishes,
         test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing,
         test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes,
-        test_close_while_the_update_is_unpacked_ends_at_once_and_applies_nothing,
+        test_close_while_the_update_is_unpacked_ends_at_once_and_the_next_install_removes_what_it_left,
         test_a_reply_far_larger_than_any_real_one_is_no_reply,
         test_started_from_another_folder_the_launcher_still_gets_the_setups_folder,
     ])

@@ -365,17 +365,15 @@ def start_install(session, setup_exe, folder):
     return app
 
 
-# The update's leftovers, which the finish deletes after the carried archive.
+# The update's leftovers, which the finish deletes before it shows the try-now button.
 UPDATE_LEFTOVERS = ("gengxin.zip", "gengxin.staging")
-LEFTOVERS_GRACE_S = 10
 
 
 def wait_finished(session, app, install_dir, timeout=90):
     """Waits for the update thread's finish as the user sees it: the try-now button in the
     install button's place, the carried archive gone and the status label empty (with an update
-    it is empty before the finish already). The finish deletes the update's leftovers after the
-    carried archive: they are given a moment to go, and whether they went is the caller's
-    check (assert_leftovers_gone)."""
+    it is empty before the finish already). The finish has deleted the update's leftovers by
+    then; whether they went is the caller's check (assert_leftovers_gone)."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         if not app.running():
@@ -383,10 +381,6 @@ def wait_finished(session, app, install_dir, timeout=90):
         if (os.path.exists(os.path.join(install_dir, PACKAGE))
                 and not os.path.exists(os.path.join(install_dir, "piugins.zip"))
                 and install_steps.button_face(app) == "try-now" and status_extent(session, app) is None):
-            grace = time.time() + LEFTOVERS_GRACE_S
-            while (time.time() < grace
-                   and any(os.path.exists(os.path.join(install_dir, n)) for n in UPDATE_LEFTOVERS)):
-                time.sleep(0.1)
             return
         time.sleep(0.3)
     raise TimeoutError("no finished window within %ss" % timeout)

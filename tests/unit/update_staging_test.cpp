@@ -214,6 +214,32 @@ TEST_F(UpdateStagingTest, RemovingTheStagingFolderTouchesNothingElse) {
   EXPECT_EQ(Snapshot(install_), before);
 }
 
+// A close has a fraction of a second for what an abandoned update staged: the removal stops
+// when told, before the next name, and asks no more; a later one removes the rest.
+TEST_F(UpdateStagingTest, RemovingTheStagingFolderStopsWhenToldAndALaterOneEndsIt) {
+  const std::map<Text, Bytes> installed = Snapshot(install_);
+  const Text staging = UpdateStagingFolder(InstallDir());
+  const Text many = staging + "\\many";
+  ASSERT_TRUE(::CreateDirectoryA(staging.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA(many.c_str(), nullptr));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(WriteWholeFile(many + "\\f" + IntToText(i), TextToBytes("x")));
+  ASSERT_TRUE(WriteWholeFile(staging + "\\plnrapp.epk", TextToBytes("staged")));
+
+  int askedAfterStop = 0;
+  EXPECT_FALSE(RemoveUpdateStaging(InstallDir(), [&] {
+    if (FolderNames(many).size() > 10) return true;
+    ++askedAfterStop;
+    return askedAfterStop > 1;  // a removal that asked again would go on
+  }));
+  EXPECT_EQ(askedAfterStop, 1);
+  EXPECT_EQ(FolderNames(many).size(), 10u);
+
+  EXPECT_TRUE(RemoveUpdateStaging(InstallDir()));
+  EXPECT_FALSE(FolderExistsAt(staging));
+  EXPECT_EQ(Snapshot(install_), installed);
+  EXPECT_TRUE(RemoveUpdateStaging(InstallDir()));  // nothing left to remove
+}
+
 // Links someone else placed in the staging folder, or in its place, go as links (a folder link
 // where Windows lets the link itself be removed; under Wine it stays): what they lead to keeps
 // its files, an empty folder included.
