@@ -12,7 +12,7 @@ standard output. It answers
 
 --mode makes the update request go wrong on purpose (see --help); --delay-reply and
 --delay-archive hold an answer back for a while; --mode trickle sends the reply a byte at a time; --stall-archive-after sends only the start of
-an archive and then falls silent; --no-length streams an archive without Content-Length, and
+an archive and then falls silent (or, with --trickle-archive, sends the rest a byte at a time); --no-length streams an archive without Content-Length, and
 --reply-padding makes the update reply far longer than any real one. The service answers at most
 --max-requests requests and stops by itself once no request has come for --idle-timeout
 seconds. With --log it appends one JSON line per request it read (request line, path, query,
@@ -133,6 +133,13 @@ class Service(http.server.HTTPServer):
                 break
 
 
+def file_rest(path, offset):
+    """The bytes of a file from `offset` on."""
+    with open(path, "rb") as f:
+        f.seek(offset)
+        return f.read()
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.0"  # one request per connection, closed after the answer
     timeout = 10                   # a client that sends nothing cannot hold the service
@@ -232,7 +239,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 sent += len(piece)
         if limit is not None:
             self.wfile.flush()
-            self.stall()
+            if server.options.trickle_archive:
+                self.send_slowly(file_rest(body, limit))
+            else:
+                self.stall()
 
     def trickle(self, status, ctype, body):
         """Sends the whole answer one byte at a time, --trickle-seconds apart, until it is sent or
@@ -240,7 +250,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
         answer = ("HTTP/1.0 %d OK\r\nContent-Type: %s\r\nContent-Length: %d\r\nConnection: close\r\n\r\n"
                   % (status, ctype, len(body))).encode("ascii") + body
-        for byte in answer:
+        self.send_slowly(answer)
+
+    def send_slowly(self, data):
+        """Sends data one byte every --trickle-seconds, until it is all sent or the client goes
+        away; the rest of an archive sent so never falls silent for long and brings far less than
+        a kilobyte in half a minute."""
+        for byte in data:
             try:
                 self.connection.sendall(bytes([byte]))
             except OSError:
@@ -301,6 +317,9 @@ def parse_args(argv):
                    help="the pause between two bytes of a trickled reply (default %(default)s)")
     p.add_argument("--stall-archive-after", type=int, default=None, metavar="BYTES",
                    help="send only this many bytes of an archive, then fall silent")
+    p.add_argument("--trickle-archive", action="store_true",
+                   help="with --stall-archive-after: send the rest a byte every --trickle-seconds "
+                        "instead of falling silent")
     p.add_argument("--no-length", action="store_true",
                    help="stream archives without Content-Length: they end where the connection closes")
     p.add_argument("--reply-padding", type=int, default=0, metavar="CHARS",

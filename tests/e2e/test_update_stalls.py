@@ -23,8 +23,10 @@ from update_support import (  # noqa: E402
 # steps around it add at most: a pause or two, the finish, and the load of a busy test machine.
 NETWORK_TIMEOUT = 10
 SLACK = 20
-# How long the setup waits for a reply that keeps coming a byte at a time and never ends.
+# How long the setup waits for a reply that keeps coming a byte at a time and never ends, and how
+# long a download may bring less than a kilobyte.
 REPLY_WINDOW = 30
+DOWNLOAD_WINDOW = 30
 # The most entries an update archive may have, and how many of them are staged when the window is
 # closed: a thousand, which take seconds to delete (500 took 2 s on the emulated 32-bit build),
 # and still far from all of them (a loaded machine running the 32-bit build under emulation
@@ -151,6 +153,24 @@ def test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes():
         assert steps.close_window(app) == 0
 
 
+def test_a_download_that_trickles_is_given_up_and_applies_nothing():
+    """After a burst, the archive comes a byte every 5 seconds and never falls silent for the
+    network timeout: the download is given up once less than a kilobyte came in 30 seconds, and
+    the install finishes with nothing of the update."""
+    with install_against("trickle_download_wait", stalled_archive_args() + ["--trickle-archive"],
+                         big_archive_entries()) as (s, service, app):
+        requests = service.wait_requests(2, timeout=90)
+        assert requests[-1]["answer"].startswith("archive:"), requests
+        started = time.time()
+        install_dir = steps.linux_path(s, INSTALL)
+        wait_finished(s, app, install_dir, timeout=DOWNLOAD_WINDOW + SLACK + 5)
+        took = time.time() - started
+        print("finished %.1f s after the download's request" % took)
+        assert took >= DOWNLOAD_WINDOW - 5, "finished %.1f s after the request: not the window's end" % took
+        expect_whole_install(s, install_dir)
+        assert steps.close_window(app) == 0
+
+
 def staged_count(folder):
     """Names in a folder, 0 while it is not there."""
     try:
@@ -227,6 +247,7 @@ if __name__ == "__main__":
         test_a_silent_service_is_given_up_and_the_install_finishes,
         test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing,
         test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes,
+        test_a_download_that_trickles_is_given_up_and_applies_nothing,
         test_close_while_the_update_is_unpacked_ends_at_once_and_the_next_install_removes_what_it_left,
         test_a_reply_far_larger_than_any_real_one_is_no_reply,
         test_started_from_another_folder_the_launcher_still_gets_the_setups_folder,
