@@ -298,6 +298,17 @@ class Session:
             err.seek(0)
             return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
+    def wine_answering(self, answered, *args, timeout=60):
+        """s.wine(args) for a program that always answers, run until `answered(result)` holds:
+        a loaded machine saw Wine, once in many runs, start such a program and return no output
+        at all. A third run without an answer fails with all that Wine said."""
+        for _ in range(3):
+            r = self.wine(*args, timeout=timeout)
+            if answered(r):
+                return r
+        raise RuntimeError("wine %s gave no answer (exit %s): %r %s" % (
+            " ".join(args), r.returncode, r.stdout[-2000:], r.stderr.decode("utf-8", "replace")[-2000:]))
+
     def start(self, exe, *args, cwd=None):
         """Starts a Windows program (a Linux path) under Wine in `cwd` (default: s.dir); returns
         an App. What Wine and the program write (Wine's errors included) goes to
@@ -397,17 +408,9 @@ class Session:
         control ({"found": 0} when there is none). Without a window manager a minimised window
         stays on the X screen, so this is how to see it."""
         probe = os.path.join(self.build, "window_probe.exe")
-        # The probe answers 0 (found) or 1 (not found) with a line that says so. Anything else is
-        # Wine failing to run it at all, seen once in many runs: it is run again, and a third
-        # failure is reported with what Wine said.
-        for attempt in range(3):
-            r = self.wine(probe, title, timeout=60)
-            out = r.stdout.decode("ascii", "replace")
-            if r.returncode in (0, 1) and "found=" in out:
-                break
-        else:
-            raise RuntimeError("window_probe.exe did not run (exit %s): %s %s" % (
-                r.returncode, out, r.stderr.decode("utf-8", "replace")[-2000:]))
+        # The probe answers 0 (found) or 1 (not found) with a line that says so.
+        r = self.wine_answering(lambda r: r.returncode in (0, 1) and b"found=" in r.stdout, probe, title)
+        out = r.stdout.decode("ascii", "replace")
         state = {k: int(v) for k, v in re.findall(r"(\w+)=(-?\d+)\b(?!\w)", out)
                  if k != "edit"}
         edit = re.search(r"edit=([0-9a-f]*)", out)

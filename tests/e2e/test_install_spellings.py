@@ -12,7 +12,8 @@ import install_steps as steps  # noqa: E402
 
 def short_name(s, windows_folder, name):
     """The short (8.3) name that Windows gives a folder's entry, from `dir /x`."""
-    listing = s.wine("cmd", "/c", "dir", "/x", windows_folder).stdout.decode("gbk", "replace")
+    listing = s.wine_answering(lambda r: b"<DIR>" in r.stdout, "cmd", "/c", "dir", "/x",
+                               windows_folder).stdout.decode("gbk", "replace")
     for line in listing.splitlines():
         fields = line.split()
         if line.rstrip().endswith(" " + name) and len(fields) >= 5 and fields[2] == "<DIR>":

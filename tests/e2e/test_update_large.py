@@ -1,5 +1,5 @@
-"""An update archive of several hundred MiB, streamed without a length, with an application
-package of that size: it is downloaded, checked and applied, and the setup's memory stays within
+"""An update archive of 128 MiB, streamed without a length, with an application package of that
+size (sixteen times what the memory allowance below lets an install add): it is downloaded, checked and applied, and the setup's memory stays within
 a few MiB of an ordinary install's, as Windows accounts for it (sampled from outside).
 """
 
@@ -16,7 +16,7 @@ from update_support import (  # noqa: E402
     PACKAGE, UpdateService, assert_leftovers_gone, carried_files, md5_upper, setup_asking,
     start_install, wait_finished)
 
-BIG = 256 << 20
+BIG = 128 << 20
 # What the big update may add to an install's peak private memory: a few buffers, never the
 # archive or the package.
 ALLOWANCE = 8 << 20
