@@ -104,8 +104,12 @@ int InternetExchange::Read(unsigned char* buffer, DWORD size, DWORD* got) {
   const DWORD taken = std::min(report_->got, want);
   std::copy(report_->buffer.begin(), report_->buffer.begin() + taken, buffer);
   *got = taken;
-  bodyBytes_ += taken;
-  if (bounds_.windowMilliseconds != 0) recent_.emplace_back(::GetTickCount64(), taken);
+  if (bounds_.windowMilliseconds != 0) {
+    // Pieces older than the window count no more: a long download keeps only the window's.
+    const ULONGLONG now = ::GetTickCount64();
+    recent_.emplace_back(now, taken);
+    while (recent_.front().first + bounds_.windowMilliseconds < now) recent_.pop_front();
+  }
   return 1;
 }
 
@@ -149,11 +153,6 @@ bool InternetExchange::Finish(BOOL done) {
     }
   }
   pending_ = false;
-  // Pieces older than the window count no more.
-  if (bounds_.windowMilliseconds != 0) {
-    const ULONGLONG now = ::GetTickCount64();
-    while (!recent_.empty() && recent_.front().first + bounds_.windowMilliseconds < now) recent_.pop_front();
-  }
   ::SetLastError(report_->error);
   return report_->result != 0;
 }

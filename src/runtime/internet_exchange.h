@@ -63,7 +63,6 @@ class InternetExchange {
   UniqueInternetHandle connection_;
   UniqueInternetHandle request_;
   ULONGLONG sentAt_ = 0;
-  DWORD bodyBytes_ = 0;
   std::deque<std::pair<ULONGLONG, DWORD>> recent_;  // (instant, bytes) of the window's pieces
   bool pending_ = false;
   bool walkedAway_ = false;

@@ -584,20 +584,24 @@ class App:
         """The program's Windows exit code, signed (-1 for a fatal error); None while it runs.
         Should the starter itself have ended without telling (it could not start the program),
         Linux's status of it stands in, 255 read as -1."""
-        try:
-            with open(self.code_file) as f:
-                return int(f.read().strip())
-        except (OSError, ValueError):
-            pass
-        code = self.proc.poll()
-        if code is None:
+        code = self._written_code()
+        if code is not None:
+            return code
+        status = self.proc.poll()
+        if status is None:
             return None
         # The starter writes the code before it ends: a last look, in case it ended just now.
+        code = self._written_code()
+        if code is not None:
+            return code
+        return -1 if status == 255 else status
+
+    def _written_code(self):
         try:
             with open(self.code_file) as f:
                 return int(f.read().strip())
         except (OSError, ValueError):
-            return -1 if code == 255 else code
+            return None
 
     def wait_exit(self, timeout=30):
         """Waits for the program to end and returns its exit code (TimeoutError if it runs on).
