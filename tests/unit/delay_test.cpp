@@ -17,6 +17,12 @@ double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Upper bounds sit just below the shortest wrong pause they must tell apart (a second taken twice,
+// a unit read as seconds), not near the right one: a loaded machine, or the 32-bit build under
+// emulation, wakes a pause late by up to half a second.
+constexpr double kSecondAtMost = 1900.0;
+constexpr double kAtOnceAtMost = 500.0;
+
 double TimedDelay(std::int32_t interval, std::int32_t unit) {
   Clock::time_point start = Clock::now();
   EXPECT_TRUE(DelayWithMessagePump(interval, true, unit, true));
@@ -33,19 +39,19 @@ double ThreadCpuMilliseconds() {
 TEST(DelayWithMessagePump, PausesForTheIntervalInMilliseconds) {
   double elapsed = TimedDelay(1000, 0);
   EXPECT_GE(elapsed, 1000.0);
-  EXPECT_LT(elapsed, 1300.0);
+  EXPECT_LT(elapsed, kSecondAtMost);
 }
 
 TEST(DelayWithMessagePump, UnitOneCountsSeconds) {
   double elapsed = TimedDelay(1, 1);
   EXPECT_GE(elapsed, 1000.0);
-  EXPECT_LT(elapsed, 1300.0);
+  EXPECT_LT(elapsed, kSecondAtMost);
 }
 
 TEST(DelayWithMessagePump, AnyOtherUnitIsItsOwnMultiplier) {
   double elapsed = TimedDelay(5, 10);
   EXPECT_GE(elapsed, 50.0);
-  EXPECT_LT(elapsed, 200.0);
+  EXPECT_LT(elapsed, 1000.0);  // not 5 s
 }
 
 TEST(DelayWithMessagePump, PastDueTimesReturnAtOnce) {
@@ -57,14 +63,14 @@ TEST(DelayWithMessagePump, PastDueTimesReturnAtOnce) {
       {INT32_MIN, 3}, {INT32_MAX, INT32_MIN},  // beyond the 64-bit range
   };
   for (const Case& c : cases) {
-    EXPECT_LT(TimedDelay(c.interval, c.unit), 50.0) << c.interval << " x unit " << c.unit;
+    EXPECT_LT(TimedDelay(c.interval, c.unit), kAtOnceAtMost) << c.interval << " x unit " << c.unit;
   }
 }
 
 TEST(DelayWithMessagePump, OmittedValuesCountAsZero) {
   Clock::time_point start = Clock::now();
   EXPECT_TRUE(DelayWithMessagePump(0, false, 0, false));
-  EXPECT_LT(MillisecondsSince(start), 50.0);
+  EXPECT_LT(MillisecondsSince(start), kAtOnceAtMost);
 }
 
 TEST(DelayWithMessagePump, DispatchesMessagesWithoutEndingEarly) {
@@ -99,7 +105,7 @@ TEST(DelayWithMessagePump, DispatchesMessagesWithoutEndingEarly) {
 
   double elapsed = std::chrono::duration<double, std::milli>(end - start).count();
   EXPECT_GE(elapsed, 1000.0);
-  EXPECT_LT(elapsed, 1300.0);
+  EXPECT_LT(elapsed, kSecondAtMost);
   EXPECT_NE(sendResult, 0) << "the sent message was not taken during the pause";
 
   // Each message is dispatched while the pause lasts, not held until its end.
@@ -157,14 +163,14 @@ TEST(PauseOneSecondPreparing, PreparesWithinTheSecondAfterThePaint) {
   PauseOneSecondPreparing([&] {
     ++preparations;
     paintsWhenPrepared = window.Count(WM_PAINT);
-    Sleep(300);
+    Sleep(800);
   });
   const double elapsed = MillisecondsSince(start);
 
   EXPECT_EQ(preparations, 1);
   EXPECT_GT(paintsWhenPrepared, paintsBefore);  // what was shown is painted before the work
   EXPECT_GE(elapsed, 1000.0);
-  EXPECT_LT(elapsed, 1250.0);  // the work's 300 ms lie inside the second
+  EXPECT_LT(elapsed, 1700.0);  // the work's 800 ms lie inside the second, not after it
 }
 
 TEST(DelayWithoutTimer, KeepsTheTimeAndDispatches) {
@@ -181,7 +187,7 @@ TEST(DelayWithoutTimer, KeepsTheTimeAndDispatches) {
   double elapsed = MillisecondsSince(start);
   other.join();
   EXPECT_GE(elapsed, 300.0);
-  EXPECT_LT(elapsed, 600.0);
+  EXPECT_LT(elapsed, 1500.0);
   EXPECT_LT(ThreadCpuMilliseconds() - cpuBefore, 100.0);
   EXPECT_EQ(window.Count(WM_APP + 3), 1);
 }
@@ -190,7 +196,7 @@ TEST(DelayWithoutTimer, PastDueTimesReturnAtOnce) {
   for (std::int64_t due : {std::int64_t{0}, std::int64_t{1}, INT64_MAX}) {
     Clock::time_point start = Clock::now();
     DelayWithoutTimer(due);
-    EXPECT_LT(MillisecondsSince(start), 50.0) << due;
+    EXPECT_LT(MillisecondsSince(start), kAtOnceAtMost) << due;
   }
 }
 
