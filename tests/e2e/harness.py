@@ -237,6 +237,40 @@ class Session:
                        stderr=subprocess.DEVNULL, timeout=60, check=True)
         subprocess.run(["wine", "cmd", "/c", "exit"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=120)
+        self._desktop = None
+        try:
+            self._desktop = self._hold_desktop()
+        except BaseException:
+            self.close()
+            raise
+
+    def _hold_desktop(self):
+        """Starts Wine's desktop process and keeps it for the session, as Windows has it before
+        any program runs: the probe makes the session's first window and stays. Otherwise each
+        program's first window starts the desktop anew, and a 32-bit program under emulation saw
+        that start fail now and then (Wine: "failed to map the shared user data", "failed to
+        start explorer") and ended at once for want of a display driver. A failed start here is
+        made again; the third fails the case with all that Wine said."""
+        probe = os.path.join(self.build, "window_probe.exe")
+        log = os.path.join(self.dir, "wine-desktop.log")
+        for _ in range(3):
+            with open(log, "wb") as out:
+                proc = subprocess.Popen(["wine", probe, "--desktop"], env=self.env, cwd=self.dir,
+                                        stdout=out, stderr=subprocess.STDOUT)
+            deadline = time.time() + 120
+            while time.time() < deadline:
+                with open(log, "rb") as f:
+                    said = f.read()
+                if b"desktop=1" in said:
+                    return proc
+                if proc.poll() is not None:
+                    break
+                time.sleep(0.2)
+            if proc.poll() is None:
+                proc.kill()
+            proc.wait()
+        raise RuntimeError("Wine's desktop process did not start: %s" %
+                           said.decode("utf-8", "replace")[-2000:])
 
     def __enter__(self):
         return self
@@ -271,6 +305,9 @@ class Session:
     def close(self):
         for app in self._apps:
             app.kill()
+        if self._desktop:
+            self._desktop.kill()
+            self._desktop.wait()
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
         subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,

@@ -3,6 +3,10 @@
 // name=value pairs, e.g. "found=1 iconic=1 visible=1 enabled=1 left=... top=... right=... bottom=...
 // edit=...", where edit is the text of the window's first EDIT control as hex of its UTF-8 bytes.
 // Usage: window_probe.exe TITLE
+//        window_probe.exe --desktop   makes a hidden window, says "desktop=1" if it could, and
+//                                     stays until it is ended: the first window of a Wine session
+//                                     starts the desktop process, which ends once no program of
+//                                     the session is left.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -12,8 +16,18 @@ int main() {
   int argc = 0;
   LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
   if (!argv || argc < 2) {
-    std::printf("usage: window_probe TITLE\n");
+    std::printf("usage: window_probe TITLE | --desktop\n");
     return 2;
+  }
+  if (::lstrcmpW(argv[1], L"--desktop") == 0) {
+    ::LocalFree(argv);
+    HWND made = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    std::printf("desktop=%d\n", made ? 1 : 0);
+    std::fflush(stdout);
+    if (!made) return 3;
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
+    return 0;
   }
   HWND window = ::FindWindowW(nullptr, argv[1]);
   ::LocalFree(argv);
