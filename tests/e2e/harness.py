@@ -4,7 +4,8 @@ Each test gets a Session: its own Wine prefix (a copy of a pristine prepared pre
 <build>/e2e/prefix-template, sharing Wine's own libraries with it as hard links; a copy takes
 well under a second, a new wineboot ten to thirty) and its own virtual display (Xvfb,
 1280x1024, no window manager), so tests can run side by side without clicking into each
-other's windows.
+other's windows. One Wine server, with Wine's services and its desktop process, runs for the
+whole session, as Windows does for a logged-on user.
 
     import harness
 
