@@ -8,36 +8,54 @@ _entry=$_binfmt/qemu-i386
 _x86_as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 # A static 32-bit Linux program that only exits with 42.
+_x86_build_probe() {  # _x86_build_probe PATH
+  local tmp
+  tmp=$(mktemp -d)
+  printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' > "$tmp/probe.s"
+  as --32 "$tmp/probe.s" -o "$tmp/probe.o" && ld -m elf_i386 "$tmp/probe.o" -o "$1"
+  local made=$?
+  rm -rf "$tmp"
+  return $made
+}
+
 x86_probe_path() {
   local probe=$deps/x86-32-probe
+  [ -x "$probe" ] || _x86_build_probe "$probe" || return 1
+  echo "$probe"
+}
+
+# The same program with one byte of the ELF identification's padding set. The kernel's own ELF
+# loader never reads the padding, so it runs this one exactly when the processor and kernel run
+# 32-bit code; every binfmt_misc entry for x86 (qemu's among them) matches the padding as zeros,
+# so no emulator takes it. Asking this way changes nothing that other programs see: switching
+# the emulator's entry off for the question made every 32-bit program started meanwhile on the
+# machine fail, Wine's loader included.
+x86_native_probe_path() {
+  local probe=$deps/x86-32-native-probe
   if [ ! -x "$probe" ]; then
-    local tmp
-    tmp=$(mktemp -d)
-    printf '.globl _start\n_start:\n movl $1, %%eax\n movl $42, %%ebx\n int $0x80\n' > "$tmp/probe.s"
-    as --32 "$tmp/probe.s" -o "$tmp/probe.o" && ld -m elf_i386 "$tmp/probe.o" -o "$probe"
-    rm -rf "$tmp"
+    _x86_build_probe "$probe.tmp" || return 1
+    printf '\001' | dd of="$probe.tmp" bs=1 seek=9 conv=notrunc status=none || return 1
+    mv "$probe.tmp" "$probe"
   fi
   echo "$probe"
 }
 
-x86_probe_runs() {
-  local probe status=0
-  probe=$(x86_probe_path) || return 1
-  "$probe" 2>/dev/null || status=$?
+_x86_runs() {  # _x86_runs PROBE: it ran and exited with 42
+  local status=0
+  "$1" 2>/dev/null || status=$?
   [ "$status" = 42 ]
 }
 
-# Runs the probe with the emulator's entry switched off for the moment, so that the answer is the
-# processor's and the kernel's own.
+x86_probe_runs() {
+  local probe
+  probe=$(x86_probe_path) || return 1
+  _x86_runs "$probe"
+}
+
 x86_runs_natively() {
-  local was_on=0 status=0
-  if [ -f "$_entry" ] && head -n 1 "$_entry" | grep -qx enabled; then
-    was_on=1
-    _x86_as_root sh -c "echo 0 > $_entry"
-  fi
-  x86_probe_runs || status=1
-  [ "$was_on" = 1 ] && _x86_as_root sh -c "echo 1 > $_entry"
-  return $status
+  local probe
+  probe=$(x86_native_probe_path) || return 1
+  _x86_runs "$probe"
 }
 
 # Hands 32-bit x86 ELF programs to qemu-i386-static. The F flag opens the emulator now, so it
