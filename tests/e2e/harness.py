@@ -163,6 +163,30 @@ def links_leading_out(folder, root):
     return found
 
 
+def _mounts_below(folder):
+    folder = os.path.realpath(folder)
+    found = []
+    with open("/proc/self/mounts") as f:
+        for line in f:
+            place = line.split()[1].replace("\\040", " ")
+            if place.startswith(folder + os.sep):
+                found.append(place)
+    return found
+
+
+def unmount(place):
+    command = ["umount", "-l", place]
+    if os.geteuid() != 0:
+        command = ["sudo", "-n"] + command
+    subprocess.run(command, timeout=30, capture_output=True)
+
+
+def unmount_below(folder):
+    """Unmounts whatever is mounted below `folder`, deepest first."""
+    for place in sorted(_mounts_below(folder), key=len, reverse=True):
+        unmount(place)
+
+
 class Display:
     """A private Xvfb display, 1280x1024x24; `name` is ":N". What Xvfb says goes to `log`.
 
@@ -221,8 +245,10 @@ class Session:
             # prefix's server by the folder's inode number, which a new folder may get again.
             subprocess.run(["wineserver", "-k"], env=wine_env(self.prefix),
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        unmount_below(self.dir)  # small drives of a case that was killed
         shutil.rmtree(self.dir, ignore_errors=True)
         os.makedirs(self.dir)
+        self._small_drives = []
         copy_ready_prefix(self.prefix, self.build)
         self.display = Display(os.path.join(self.dir, "xvfb.log"))
         self.env = wine_env(self.prefix)
@@ -314,6 +340,8 @@ class Session:
         subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL, timeout=30)
         self.display.close()
+        for place in self._small_drives:
+            unmount(place)
         if os.environ.get("SETUP_E2E_KEEP") != "1":
             shutil.rmtree(self.prefix, ignore_errors=True)
 
@@ -324,6 +352,21 @@ class Session:
         if p == self.drive_c or p.startswith(self.drive_c + os.sep):
             return "C:\\" + os.path.relpath(p, self.drive_c).replace("/", "\\").lstrip(".")
         return "Z:" + p.replace("/", "\\")
+
+    def small_drive(self, letter="s", mib=64):
+        """A drive of its own for the prefix, `mib` MiB large (a tmpfs mounted in the case's
+        folder), named `letter`: in the prefix, so that its free space is what Windows reports
+        for it. Returns its Linux path; "<letter>:\\" is its Windows name. Unmounted when the
+        session ends."""
+        place = os.path.join(self.dir, "drive-" + letter.lower())
+        os.makedirs(place)
+        mount = ["mount", "-t", "tmpfs", "-o", "size=%dm,mode=0755" % mib, "tmpfs", place]
+        if os.geteuid() != 0:
+            mount = ["sudo", "-n"] + mount
+        subprocess.run(mount, check=True, timeout=30, capture_output=True)
+        self._small_drives.append(place)
+        os.symlink(place, os.path.join(self.prefix, "dosdevices", letter.lower() + ":"))
+        return place
 
     def wine(self, *args, timeout=60):
         """Runs `wine args...` in the prefix and waits; returns CompletedProcess (bytes).
