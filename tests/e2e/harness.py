@@ -416,11 +416,19 @@ class Session:
         """Starts setup.exe (default: the build tree's) with no command line."""
         return self.start(exe or os.path.join(self.build, "setup.exe"), cwd=cwd)
 
+    def reg(self, *args, timeout=60):
+        """Runs Wine's `reg` with these arguments. It always says something, that it did the
+        work or why not (exit code 0 or 1); a run that says nothing at all is Wine failing to
+        run it, asked again, and the third such run fails the case."""
+        return self.wine_answering(lambda r: r.returncode in (0, 1) and r.stdout.strip(),
+                                   "reg", *args, timeout=timeout)
+
     def unmanaged_windows(self):
         """Makes Wine show the prefix's windows as windows no window manager looks after. There
         is no window manager on these displays, and Wine otherwise waits two seconds for one to
         withdraw each window it hides: tests that time a close would measure that wait."""
-        self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f")
+        r = self.reg("add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f")
+        assert r.returncode == 0, r.stdout
 
     def reg_query(self, key, value=None):
         """The data of one registry value as text (None when the key or value is missing).
@@ -433,8 +441,8 @@ class Session:
     def reg_values(self, key):
         """Every value of a key as {name: (data, type)}, or None when the key is missing.
         The default value has the name ""."""
-        r = self.wine("reg", "query", key)
-        if r.returncode != 0:
+        r = self.reg("query", key)
+        if r.returncode != 0:  # reg said that the key is not there
             return None
         values = {}
         for line in r.stdout.decode("gbk", "replace").splitlines():

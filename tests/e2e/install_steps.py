@@ -40,10 +40,18 @@ OLD_KINDS = (".exe", ".fne", ".epk", ".dll", ".zip", ".fnr")
 
 # ---- Paths
 def linux_path(session, windows_path):
-    """The Linux side of a C:\\ path inside the prefix."""
+    """The Linux side of a C:\\ path inside the prefix. Windows names are case-blind: a part
+    that is not on the disk as written is taken in the case the disk has it, as Wine does."""
     assert windows_path[:3].upper() == "C:\\", windows_path
-    parts = [p for p in windows_path[3:].split("\\") if p]
-    return os.path.join(session.drive_c, *parts)
+    path = session.drive_c
+    for part in (p for p in windows_path[3:].split("\\") if p):
+        found = os.path.join(path, part)
+        if not os.path.lexists(found) and os.path.isdir(path):
+            same = [n for n in os.listdir(path) if n.lower() == part.lower()]
+            if same:
+                found = os.path.join(path, same[0])
+        path = found
+    return path
 
 
 def user_folder(session):
@@ -86,7 +94,7 @@ def session(name):
     remove them again; a copy taken in between must not look like a former install."""
     with harness.Session(name) as s:
         if s.reg_values(UNINSTALL_KEY) is not None:
-            s.wine("reg", "delete", UNINSTALL_KEY, "/f")
+            s.reg("delete", UNINSTALL_KEY, "/f")
         shutil.rmtree(start_menu_brand(s), ignore_errors=True)
         for link in glob.glob(os.path.join(desktop(s), "*.lnk")):
             os.remove(link)
@@ -216,21 +224,58 @@ def close_window(app, timeout=30):
 
 
 # ---- What the install leaves behind
+# Wine keeps the DOS attributes that Linux has no bit for in an extended attribute of the file,
+# as the hexadecimal text "0x..."; read-only is the file's write permission, and a name that
+# starts with a dot is hidden. Every plain file reads as archive.
+_DOS_ATTRIBUTES = "user.DOSATTRIB"
+_HIDDEN, _SYSTEM = 0x2, 0x4
+
+
+def _dos_bits(path):
+    try:
+        return int(os.getxattr(path, _DOS_ATTRIBUTES, follow_symlinks=False).split(b"\0")[0], 16)
+    except (OSError, ValueError):
+        return 0
+
+
 def attributes(session, windows_folder):
     """{file name: set of attribute letters} for the files directly in a folder, as Windows'
-    attrib reports them."""
-    r = session.wine("cmd", "/c", "attrib", windows_folder.rstrip("\\") + "\\*")
+    attrib reports them, read from the files themselves: asking Wine's attrib gives an empty
+    answer on the rare run where Wine fails to start it, which would read as no files."""
+    folder = linux_path(session, windows_folder)
     found = {}
-    for line in r.stdout.decode("gbk", "replace").splitlines():
-        if ":\\" not in line:
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path):
             continue
-        head, path = line[:line.index(":\\") - 1], line[line.index(":\\") - 1:]
-        found[path.rsplit("\\", 1)[-1]] = set(head.split())
+        bits = _dos_bits(path)
+        letters = {"A"}
+        if not os.stat(path).st_mode & 0o222:
+            letters.add("R")
+        if bits & _HIDDEN or name.startswith("."):
+            letters.add("H")
+        if bits & _SYSTEM:
+            letters.add("S")
+        found[name] = letters
     return found
 
 
 def set_attributes(session, windows_path, *flags):
-    session.wine("cmd", "/c", "attrib", *flags, windows_path)
+    """Sets or clears attributes ("+r", "-h", "+s"...) of a file as Windows keeps them (Wine's
+    attrib takes only the last of several flags given at once)."""
+    path = linux_path(session, windows_path)
+    bits = _dos_bits(path)
+    for flag in flags:
+        on, letter = flag[0] == "+", flag[1:].lower()
+        if letter == "r":
+            mode = os.stat(path).st_mode
+            os.chmod(path, mode & ~0o222 if on else mode | 0o200)
+        elif letter in ("h", "s"):
+            bit = _HIDDEN if letter == "h" else _SYSTEM
+            bits = bits | bit if on else bits & ~bit
+        else:
+            raise ValueError(flag)
+    os.setxattr(path, _DOS_ATTRIBUTES, b"0x%x" % bits)
 
 
 def expect_tool_files(session, windows_folder):

@@ -96,8 +96,8 @@ def test_fresh_install_several_levels_deep_then_try_now():
     with steps.session("install_fresh") as s:
         # The maker's other product left a value that the install removes; its other values stay.
         other = r"HKCU\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\tovhelper"
-        s.wine("reg", "add", other, "/v", "chushihua", "/d", "1", "/f")
-        s.wine("reg", "add", other, "/v", "DisplayName", "/d", "helper", "/f")
+        s.reg("add", other, "/v", "chushihua", "/d", "1", "/f")
+        s.reg("add", other, "/v", "DisplayName", "/d", "helper", "/f")
         app = steps.start(s)
         assert steps.button_face(app) == "install"
         # No former install: the application-data folder (which ends in "\") + "\tvplnrtl\".

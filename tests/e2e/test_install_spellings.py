@@ -42,7 +42,8 @@ def test_every_spelling_of_a_protected_folder_and_links_to_one_get_the_invalid_f
         os.symlink(windows, os.path.join(downloads, "tools"))
         os.symlink(s.drive_c, os.path.join(downloads, "drive"))
         links = s.windows_path(downloads)
-        computer = s.wine("cmd", "/c", "echo %COMPUTERNAME%").stdout.decode("ascii").strip()
+        computer = s.wine_answering(lambda r: r.stdout.strip(), "cmd", "/c",
+                                    "echo %COMPUTERNAME%").stdout.decode("ascii").strip()
         assert computer and "%" not in computer, computer
         program_files = short_name(s, "C:\\", "Program Files")
         app = steps.start(s)

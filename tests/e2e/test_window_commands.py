@@ -110,9 +110,9 @@ def test_publisher_label_opens_the_home_page_once_per_click():
     with harness.Session("publisher_label") as s:
         # The prefix's handler of http addresses writes each address it is given to a file.
         opened = os.path.join(s.drive_c, "opened.txt")
-        r = s.wine("reg", "add", r"HKLM\Software\Classes\http\shell\open\command", "/ve", "/d",
-                   r"cmd.exe /c echo %1>>C:\opened.txt", "/f")
-        assert r.returncode == 0, r.stderr
+        r = s.reg("add", r"HKLM\Software\Classes\http\shell\open\command", "/ve", "/d",
+                  r"cmd.exe /c echo %1>>C:\opened.txt", "/f")
+        assert r.returncode == 0, r.stdout
         home = build_setting(s.build, "HOME_PAGE_URL")
 
         # Each open starts cmd.exe, which on a loaded machine takes many seconds under Wine.
