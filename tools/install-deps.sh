@@ -21,10 +21,12 @@ packages=(wine wine64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
           locales cmake ninja-build python3 python3-pil dpkg-dev ca-certificates)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+# A second clone's set-up may run apt at the same moment: wait for its lock rather than fail.
+apt_get() { as_root apt-get -o DPkg::Lock::Timeout=600 "$@"; }
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 apt_install() {
   echo "installing: $*"
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends "$@"
+  DEBIAN_FRONTEND=noninteractive apt_get install -y -q --no-install-recommends "$@"
 }
 # The suites the machine already takes its packages from, for the extra entries below.
 suites=$(grep -h '^Suites:' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1 | cut -d: -f2- | xargs || true)
@@ -52,7 +54,7 @@ need_src=0
 [ "$need_src" = 1 ] && add_source /etc/apt/sources.list.d/setup-deb-src.sources deb-src "$suites"
 
 if [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ] || [ "$need_update" = 1 ]; then
-  as_root apt-get update -q
+  apt_get update -q
   need_update=0
 fi
 [ ${#missing[@]} -gt 0 ] && apt_install "${missing[@]}"
@@ -98,8 +100,8 @@ install_emulator() {
     apt_install qemu-user-static
   else
     add_source /etc/apt/sources.list.d/setup-backports.sources deb "$codename-backports"
-    as_root apt-get update -q
-    DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -q --no-install-recommends \
+    apt_get update -q
+    DEBIAN_FRONTEND=noninteractive apt_get install -y -q --no-install-recommends \
       -t "$codename-backports" qemu-user-static
   fi
   qemu_good_enough
@@ -108,7 +110,7 @@ install_emulator() {
 install_wine32() {
   installed wine32:i386 && return 0
   dpkg --print-foreign-architectures | grep -qx i386 || { as_root dpkg --add-architecture i386; }
-  as_root apt-get update -q
+  apt_get update -q
   apt_install wine32:i386
 }
 
