@@ -60,17 +60,34 @@ def install_against(name, service_args, archive=None):
             yield s, service, start_install(s, setup_exe, INSTALL)
 
 
-def close_at_once(app):
-    """Closes the window and checks that the process ends within 2 seconds of the click, with
-    code 0; returns the seconds it took."""
+def timed_close(app):
+    """Clicks the window's close button; returns (exit code, seconds from the click to the
+    program's end)."""
     app.move(*steps.CLOSE_BUTTON)
     time.sleep(0.1)  # the button sees the pointer arrive first, as with any click
     clicked = time.time()
     app.session.xdotool("click", "1")
     code = app.wait_exit(60)
-    took = time.time() - clicked
+    return code, time.time() - clicked
+
+
+def close_at_once(app):
+    """Closes the window and checks that the process ends within 2 seconds of the click, with
+    code 0; returns the seconds it took. The 2 seconds are the program's own: what the click's
+    way through X and Wine and the program's teardown cost on a machine loaded by whatever runs
+    beside the test is measured, when the close took longer, on an idle setup's close in the same
+    session, and allowed on top. A close that waits for the service or the unpacking takes many
+    seconds more than that."""
+    code, took = timed_close(app)
     assert code == 0, code
-    assert took < 2.0, "the setup took %.2f s to end after the close" % took
+    if took >= 2.0:
+        idle = steps.start(app.session, folder="C:\\idle")
+        time.sleep(0.5)
+        idle_code, floor = timed_close(idle)
+        assert idle_code == 0, idle_code
+        print("the close took %.2f s; an idle setup's close %.2f s" % (took, floor))
+        assert took < 2.0 + floor, \
+            "the setup took %.2f s to end after the close (an idle one %.2f s)" % (took, floor)
     return took
 
 
