@@ -21,8 +21,12 @@ packages=(wine wine64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 libz-mingw-w64-dev
           locales cmake ninja-build python3 python3-pil dpkg-dev ca-certificates)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
-# A second clone's set-up may run apt at the same moment: wait for its lock rather than fail.
-apt_get() { as_root apt-get -o DPkg::Lock::Timeout=600 "$@"; }
+# A second clone's set-up may run apt at the same moment: its package lists' lock makes a
+# second apt-get fail at once, so the set-ups take turns on a lock of their own, and wait for
+# dpkg's lock should anything else hold it.
+apt_get() {
+  as_root flock -w 1200 /var/lock/setup-install-deps.lock apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 apt_install() {
   echo "installing: $*"
