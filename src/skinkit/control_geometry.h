@@ -8,6 +8,7 @@
 
 namespace skin {
 
+// Where the control's state puts it on the face.
 RECT StateRect(const ControlState& s);
 
 // Both rectangles' bounds; an empty one adds nothing.
@@ -18,6 +19,8 @@ RECT Union(const RECT& a, const RECT& b);
 // from the left, cut at the filled width.
 RECT TouchedRect(Kind kind, const ControlState& before, const ControlState& after);
 
+// Whether the two rectangles share a pixel: a part of the window outside the area to paint
+// is not drawn.
 bool Meets(const RECT& a, const RECT& b);
 
 }  // namespace skin
