@@ -72,8 +72,9 @@ struct CryptHashTraits {
   static Handle Invalid() { return 0; }
   static void Close(Handle h) { ::CryptDestroyHash(h); }
 };
-struct GdiObjectTraits {
-  using Handle = HGDIOBJ;
+template <typename H>
+struct GdiObjectTraits {  // a GDI object of its own type (HBITMAP, HBRUSH, HFONT, HRGN)
+  using Handle = H;
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { ::DeleteObject(h); }
 };
@@ -94,6 +95,15 @@ struct CoTaskMemTraits {  // memory the shell and COM hand out (folder paths, it
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { ::CoTaskMemFree(h); }
 };
+template <typename T>
+struct NewObjectTraits {  // an object of the program's own, made with new
+  using Handle = T*;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) {
+    static_assert(sizeof(T) > 0, "the object's type must be complete where its owner deletes it");
+    delete h;
+  }
+};
 struct MemoryDcTraits {  // CreateCompatibleDC
   using Handle = HDC;
   static Handle Invalid() { return nullptr; }
@@ -106,12 +116,26 @@ using UniqueFindHandle = UniqueResource<FindHandleTraits>;
 using UniqueRegKey = UniqueResource<RegKeyTraits>;
 using UniqueCryptProv = UniqueResource<CryptProvTraits>;
 using UniqueCryptHash = UniqueResource<CryptHashTraits>;
-using UniqueGdiObject = UniqueResource<GdiObjectTraits>;
+template <typename H>
+using UniqueGdiObject = UniqueResource<GdiObjectTraits<H>>;
+using UniqueBitmap = UniqueGdiObject<HBITMAP>;
+using UniqueBrush = UniqueGdiObject<HBRUSH>;
+using UniqueFont = UniqueGdiObject<HFONT>;
+using UniqueRegion = UniqueGdiObject<HRGN>;
 using UniqueWindow = UniqueResource<WindowTraits>;
 using UniqueMemoryDc = UniqueResource<MemoryDcTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
 template <typename T>
 using UniqueCoTaskMem = UniqueResource<CoTaskMemTraits<T>>;
+
+// The one object of a kind that the program makes with new and keeps for a while (a global),
+// used through -> as the pointer it replaces.
+template <typename T>
+class UniqueObject : public UniqueResource<NewObjectTraits<T>> {
+ public:
+  using UniqueResource<NewObjectTraits<T>>::UniqueResource;
+  T* operator->() const { return this->Get(); }
+};
 
 // A window's device context from GetDC (null: the screen's), released to the same window. An
 // object selected into it for a scope (ScopedSelect) must be declared after it, so that the
@@ -130,6 +154,24 @@ class UniqueWindowDc {
 
  private:
   HWND window_;
+  HDC dc_;
+};
+
+// A window's painting, from BeginPaint to EndPaint: the context to draw into and the part of the
+// window to draw. EndPaint comes whatever BeginPaint gave, as the system asks of every BeginPaint.
+class UniquePaint {
+ public:
+  explicit UniquePaint(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  ~UniquePaint() { ::EndPaint(window_, &paint_); }
+  UniquePaint(const UniquePaint&) = delete;
+  UniquePaint& operator=(const UniquePaint&) = delete;
+
+  HDC Get() const { return dc_; }
+  const RECT& Area() const { return paint_.rcPaint; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
   HDC dc_;
 };
 

@@ -1,5 +1,7 @@
 #include "installer/globals.h"
 
+#include "installer/support/registry_access.h"  // the owner deletes it here
+
 Text g_installDir;
-RegistryAccess* g_registry = nullptr;
+UniqueObject<RegistryAccess> g_registry;
 UniqueHandle g_registryThread;

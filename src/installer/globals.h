@@ -17,7 +17,7 @@ class RegistryAccess;
 extern Text g_installDir;
 
 // The one registry-access object, made by CreateGlobalObjects, destroyed by OnProgramExit.
-extern RegistryAccess* g_registry;
+extern UniqueObject<RegistryAccess> g_registry;
 
 // The registry thread's handle, set by StartRegistryThread on the UI thread before the update
 // thread starts. The update thread's finish and the window's destruction wait on it; it is

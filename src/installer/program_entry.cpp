@@ -23,15 +23,14 @@ int ProgramEntry() {
 }
 
 RegistryAccess* CreateGlobalObjects() {
-  g_registry = new (std::nothrow) RegistryAccess();
+  g_registry.Reset(new (std::nothrow) RegistryAccess());
   if (!g_registry) RtReportError(kRtErrorNoMemory);
-  return g_registry;
+  return g_registry.Get();
 }
 
 int StartupRoutine() { return 0; }
 
 void OnProgramExit() {
   Text().swap(g_installDir);
-  delete g_registry;
-  g_registry = nullptr;
+  g_registry.Reset();
 }

@@ -7,6 +7,7 @@
 #include "installer/tool_names.h"
 #include "runtime/com.h"
 #include "runtime/files.h"
+#include "runtime/path_text.h"
 #include "runtime/shell.h"
 
 namespace {

@@ -1,5 +1,8 @@
 #include "runtime/path_text.h"
 
+#include <windows.h>
+#include <shlwapi.h>
+
 #include "base/full_path.h"
 #include "base/wide_text.h"
 
@@ -22,6 +25,15 @@ Text PathFolder(const Text& path) {
   const int slash = TextFindReverse(path, "\\");
   return slash == -1 ? Text() : TextLeft(path, slash);
 }
+
+Text FileTitle(const Text& path, std::optional<bool> keepExtension) {
+  Text name = PathFindFileNameA(path.c_str());
+  if (keepExtension.value_or(false)) return name;
+  Text extension = FileExtension(name);
+  return TextLeft(name, static_cast<int>(name.size() - extension.size()));
+}
+
+Text FileExtension(const Text& path) { return Text(PathFindExtensionA(path.c_str())); }
 
 Text FullPath(const Text& path) {
   return WideToAnsi(WideFullPath(AnsiToWide(path)).c_str());

@@ -38,7 +38,7 @@ class Image {
   std::uint8_t AlphaAt(int x, int y) const;
   // Premultiplied colour of one pixel, as 0xAARRGGBB.
   std::uint32_t PixelAt(int x, int y) const;
-  HBITMAP Bitmap() const { return static_cast<HBITMAP>(bitmap_.Get()); }
+  HBITMAP Bitmap() const { return bitmap_.Get(); }
 
   // Draws the picture's part (0, 0, width, height) at (x, y); a width or height of -1 means
   // the whole picture. Opacity 255 draws it as it is.
@@ -46,7 +46,7 @@ class Image {
 
  private:
   Image() = default;
-  UniqueGdiObject bitmap_;
+  UniqueBitmap bitmap_;
   const std::uint32_t* bits_ = nullptr;
   int width_ = 0;
   int height_ = 0;

@@ -131,32 +131,39 @@ class Window {
   enum Part : int { kNone = -1, kMinimise = -2, kClose = -3 };
 
   Window() = default;
-  // The steps of Create, in order.
+  // The steps of Create, in order (skin_window.cpp, with the window's lifetime).
   static bool RegisterClasses();
   bool CreateShadow();
   bool CreateFace();
   void CreateControls(const std::vector<ControlSpec>& controls);
   bool CreateEditBoxes();
+  void PlaceShadow();
+
+  // The procedures and the mouse (window_procedure.cpp).
   static LRESULT CALLBACK FaceProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK ShadowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  int HitTest(POINT point) const;
+  bool Clickable(int part) const;
+  RECT PartRect(int part) const;
+  void InvalidatePart(int part);
+  void OnMouseUp(POINT point);
+  HCURSOR PointerAt(POINT point) const;
 
-  bool OnUiThread() const { return ::GetCurrentThreadId() == uiThread_; }
+  // Painting (window_painting.cpp).
   void Paint();
   // Draws the part `area` of the window into the back buffer selected into `dc`.
   void Render(HDC dc, const RECT& area, const std::vector<ControlState>& states, int hot, int pressed);
   void DrawLook(HDC dc, const Looks& looks, int look, int x, int y, BYTE opacity, int width = -1,
                 int height = -1) const;
-  int HitTest(POINT point) const;
-  bool Clickable(int part) const;
-  RECT PartRect(int part) const;
-  void InvalidatePart(int part);
+
+  // Changes handed over by other threads (control_changes.cpp).
+  bool OnUiThread() const { return ::GetCurrentThreadId() == uiThread_; }
   void SyncChildren();
+
+  // The path box's real EDIT control (path_box.cpp).
   void PlaceChild(Control& control, const ControlState& state);
-  void PlaceShadow();
-  void OnMouseUp(POINT point);
   void OnEditChanged(int control);
-  HCURSOR PointerAt(POINT point) const;
 
   FrameSpec frame_;
   std::vector<Control> controls_;  // fixed after Create; each control's state under lock_
@@ -165,10 +172,10 @@ class Window {
   UniqueWindow face_;
   std::atomic<HWND> liveFace_{nullptr};  // face_'s handle for other threads; null once it is gone
   UniqueWindow shadow_;
-  UniqueGdiObject backBuffer_;
-  UniqueGdiObject editBrush_;
+  UniqueBitmap backBuffer_;
+  UniqueBrush editBrush_;
   COLORREF editBackground_ = RGB(255, 255, 255);
-  std::vector<UniqueGdiObject> fonts_;
+  std::vector<UniqueFont> fonts_;
 
   mutable std::mutex lock_;
   RECT dirty_{0, 0, 0, 0};   // to redraw, gathered from other threads' changes (under lock_)

@@ -35,7 +35,8 @@ add_executable(foreign_imports ${CMAKE_SOURCE_DIR}/tests/e2e/probe/foreign_impor
 add_dependencies(foreign_imports delayed_import_library)
 target_link_libraries(foreign_imports PRIVATE ${CMAKE_BINARY_DIR}/libdelayed.a wininet)
 
-# One ctest test per test function (SETUP_E2E_CASE names it), so that the cases of one script run
+# One ctest test per top-level "def test_..." (SETUP_E2E_CASE names it; the script run by hand
+# finds the same functions, harness.module_tests), so that the cases of one script run
 # side by side instead of one after another. The cases start before the unit tests, the longest
 # first (a fresh build tree has no timings of its own for ctest to order by), so that none of
 # them is left to run alone at the end.

@@ -18,6 +18,11 @@ whole session, as Windows does for a logged-on user.
         code = app.wait_exit(60)                       # 0, or -1 for a fatal error
         s.reg_query(r"HKCU\\Software\\...", "lujing")  # a value's data as text, or None
 
+A script's cases are its top-level `def test_...` functions, each named there once: CMake
+makes one ctest test of each from those lines, and the script's own run (`harness.run_tests()`
+at its end) finds the same functions, so `SETUP_E2E_CASE=test_x python3 test_y.py` runs what
+ctest's `e2e_y.x` runs.
+
 What a case leaves in its folder, s.dir: Wine's output of every program it started
 (wine-N-NAME.log, Wine's errors included), and when it fails, a screenshot (failure.png) and
 failure.txt with each program's exit code; the failure's message names them.
@@ -34,6 +39,7 @@ ImageMagick's /usr/bin/import.
 """
 
 import fcntl
+import inspect
 import os
 import re
 import shutil
@@ -710,11 +716,24 @@ class App:
             self.proc.wait(10)
 
 
-def run_tests(tests):
-    """Runs test functions in order, prints one line each, exits 1 when any failed.
-    Each test takes no arguments and fails by raising (assert). SETUP_E2E_CASE=name runs only
-    the test of that exact name (as ctest does, one case per test; a name that matches none
-    fails); SETUP_E2E_ONLY=text runs only the tests whose names hold that text."""
+def module_tests(module_globals):
+    """The test functions a script defines, in the order it defines them: its top-level
+    `def test_...`, the very lines CMake reads to make one ctest test of each (tests/e2e/e2e.cmake),
+    so that a case is named once and runs by hand as under ctest. A test function imported from
+    another script is that script's."""
+    module = module_globals["__name__"]
+    return [value for name, value in module_globals.items()
+            if name.startswith("test_") and inspect.isfunction(value) and value.__module__ == module
+            and value.__name__ == name]
+
+
+def run_tests():
+    """Runs the calling script's test functions (module_tests) in order, prints one line each,
+    exits 1 when any failed. Each test takes no arguments and fails by raising (assert).
+    SETUP_E2E_CASE=name runs only the test of that exact name (as ctest does, one case per test;
+    a name that matches none fails); SETUP_E2E_ONLY=text runs only the tests whose names hold
+    that text."""
+    tests = module_tests(inspect.currentframe().f_back.f_globals)
     failed = 0
     ran = 0
     case = os.environ.get("SETUP_E2E_CASE")

@@ -59,7 +59,4 @@ def test_a_filled_delay_load_directory_is_read_without_symbols():
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_a_direct_import_and_a_delay_load_are_refused,
-        test_a_filled_delay_load_directory_is_read_without_symbols,
-    ])
+    harness.run_tests()

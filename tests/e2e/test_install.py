@@ -356,11 +356,4 @@ def test_flag_file_link_is_replaced_and_its_target_kept():
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_fresh_install_several_levels_deep_then_try_now,
-        test_restart_remembers_the_folder_ends_the_tool_and_installs_over_old_files,
-        test_shortcut_boxes_cleared_in_the_last_pause_make_no_shortcut,
-        test_marker_in_the_setup_name_writes_the_hidden_flag_file,
-        test_links_in_the_folder_are_replaced_or_deleted_as_links_and_their_targets_kept,
-        test_flag_file_link_is_replaced_and_its_target_kept,
-    ])
+    harness.run_tests()

@@ -124,9 +124,4 @@ def test_close_while_installing_is_held_until_the_finish():
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_invalid_and_protected_folders_get_the_invalid_folder_box,
-        test_archive_that_cannot_be_written_shows_the_failure_box_and_ends_with_0,
-        test_second_click_during_the_pauses_starts_nothing,
-        test_close_while_installing_is_held_until_the_finish,
-    ])
+    harness.run_tests()

@@ -78,6 +78,4 @@ def test_every_spelling_of_a_protected_folder_and_links_to_one_get_the_invalid_f
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_every_spelling_of_a_protected_folder_and_links_to_one_get_the_invalid_folder_box,
-    ])
+    harness.run_tests()

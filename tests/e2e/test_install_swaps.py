@@ -161,7 +161,4 @@ def test_folder_swapped_while_the_update_unpacks_takes_no_more_of_it():
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_folder_swapped_while_the_cleaning_waits_is_neither_cleaned_nor_written,
-        test_folder_swapped_while_the_update_unpacks_takes_no_more_of_it,
-    ])
+    harness.run_tests()

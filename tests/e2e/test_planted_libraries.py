@@ -84,7 +84,4 @@ def test_libraries_beside_the_setup_are_not_loaded_when_native_copies_come_first
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_libraries_beside_the_setup_are_not_loaded_in_wines_own_order,
-        test_libraries_beside_the_setup_are_not_loaded_when_native_copies_come_first,
-    ])
+    harness.run_tests()

@@ -166,11 +166,4 @@ def test_links_in_the_install_folder_are_not_written_through_by_the_update():
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_reply_naming_the_installed_package_means_no_update,
-        test_changed_package_with_matching_archive_is_applied,
-        test_archive_whose_package_differs_from_the_reply_changes_nothing,
-        test_reply_with_an_empty_url_fetches_nothing,
-        test_error_page_instead_of_the_archive_changes_nothing,
-        test_links_in_the_install_folder_are_not_written_through_by_the_update,
-    ])
+    harness.run_tests()

@@ -89,4 +89,4 @@ def test_a_huge_streamed_update_costs_no_more_memory_than_an_ordinary_install():
 
 
 if __name__ == "__main__":
-    harness.run_tests([test_a_huge_streamed_update_costs_no_more_memory_than_an_ordinary_install])
+    harness.run_tests()

@@ -258,14 +258,4 @@ def test_started_from_another_folder_the_launcher_still_gets_the_setups_folder()
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_close_while_the_service_says_nothing_ends_at_once,
-        test_close_while_the_download_stalls_ends_at_once_and_applies_nothing,
-        test_a_silent_service_is_given_up_and_the_install_finishes,
-        test_a_download_that_stalls_half_way_is_given_up_and_applies_nothing,
-        test_a_reply_that_trickles_on_is_given_up_and_the_install_finishes,
-        test_a_download_that_trickles_is_given_up_and_applies_nothing,
-        test_close_while_the_update_is_unpacked_ends_at_once_and_the_next_install_removes_what_it_left,
-        test_a_reply_far_larger_than_any_real_one_is_no_reply,
-        test_started_from_another_folder_the_launcher_still_gets_the_setups_folder,
-    ])
+    harness.run_tests()

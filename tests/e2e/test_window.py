@@ -97,9 +97,4 @@ def test_minimise_makes_the_window_iconic_and_keeps_the_program():
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_window_is_centred_and_closes_with_code_0_deleting_nothing,
-        test_press_on_close_released_elsewhere_keeps_the_window,
-        test_path_box_is_a_real_edit_control,
-        test_minimise_makes_the_window_iconic_and_keeps_the_program,
-    ])
+    harness.run_tests()

@@ -146,7 +146,4 @@ def test_publisher_label_opens_the_home_page_once_per_click():
 
 
 if __name__ == "__main__":
-    harness.run_tests([
-        test_browse_fills_the_path_box_and_cancel_keeps_it,
-        test_publisher_label_opens_the_home_page_once_per_click,
-    ])
+    harness.run_tests()

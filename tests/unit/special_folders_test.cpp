@@ -151,24 +151,4 @@ TEST(SpecialFolderPath, UnknownKindsGiveEmptyText) {
   for (int kind : {13, -1, 100, INT32_MIN, INT32_MAX}) EXPECT_EQ(SpecialFolderPath(kind), "") << kind;
 }
 
-TEST(FileParts, TitleAndExtension) {
-  struct Case { Text path, title, titleWithExtension, extension; };
-  const Case cases[] = {
-      {"C:\\dist\\pack.tar.gz", "pack.tar", "pack.tar.gz", ".gz"},
-      {"C:\\dist\\readme", "readme", "readme", ""},
-      {"C:\\dist\\.profile", "", ".profile", ".profile"},
-      {"C:\\dist.old\\readme", "readme", "readme", ""},
-      {"setup.EXE", "setup", "setup.EXE", ".EXE"},
-      {"", "", "", ""},
-      {"C:\\文件\\说明.txt", "说明", "说明.txt", ".txt"},
-      {"C:\\dir\\癨.txt", "癨", "癨.txt", ".txt"},      // 癨 ends in the byte of "\"
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(FileTitle(c.path, std::nullopt), c.title) << c.path;
-    EXPECT_EQ(FileTitle(c.path, false), c.title) << c.path;
-    EXPECT_EQ(FileTitle(c.path, true), c.titleWithExtension) << c.path;
-    EXPECT_EQ(FileExtension(c.path), c.extension) << c.path;
-  }
-}
-
 }  // namespace

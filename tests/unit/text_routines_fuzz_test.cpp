@@ -17,6 +17,7 @@
 #include "installer/support/special_folders.h"
 #include "installer/support/update_reply.h"
 #include "installer/support/url_text.h"
+#include "runtime/path_text.h"
 
 namespace {
 

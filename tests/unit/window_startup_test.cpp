@@ -31,8 +31,8 @@ const RtRoutineBinding kRoutines[] = {
 class WindowStartupTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadSetupWindowOnce(kRoutines); }
-  void SetUp() override { g_registry = &registry_; }
-  void TearDown() override { g_registry = nullptr; }
+  void SetUp() override { g_registry.Reset(new RegistryAccess()); }
+  void TearDown() override { g_registry.Reset(); }
 
   static void Remember(const Text& folder) {
     UniqueRegKey key;
@@ -44,7 +44,6 @@ class WindowStartupTest : public ::testing::Test {
   }
   static Text PathBox() { return RtReadTextProperty(SetupWindow, InstallPathEdit, kPropEditContent); }
 
-  RegistryAccess registry_;
   // Other test programs of this prefix use the same key; the lock comes before the key is
   // deleted and goes after it is deleted again.
   PrefixLock keyLock_{"uninstall-entry-key"};

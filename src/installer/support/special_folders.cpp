@@ -2,7 +2,6 @@
 
 #include <windows.h>
 #include <shlobj.h>
-#include <shlwapi.h>
 
 #include "runtime/shell.h"
 
@@ -14,12 +13,3 @@ Text SpecialFolderPath(std::optional<std::int32_t> kind) {
   if (k >= kDocumentsKind && k <= kTemporaryKind) return ShellSpecialFolder(k);
   return k == kInternetCacheKind ? ShellFolderOfCsidl(CSIDL_INTERNET_CACHE) : Text();
 }
-
-Text FileTitle(const Text& path, std::optional<bool> keepExtension) {
-  Text name = PathFindFileNameA(path.c_str());
-  if (keepExtension.value_or(false)) return name;
-  Text extension = FileExtension(name);
-  return TextLeft(name, static_cast<int>(name.size() - extension.size()));
-}
-
-Text FileExtension(const Text& path) { return Text(PathFindExtensionA(path.c_str())); }

@@ -1,4 +1,4 @@
-// Well-known folders and the parts of a path.
+// Well-known folders.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,3 @@ enum SpecialFolderKind : std::int32_t {
 // when the folder cannot be determined (also when its path does not fit MAX_PATH) or the kind is
 // none of these. A missing folder is not created.
 Text SpecialFolderPath(std::optional<std::int32_t> kind);
-
-// The last component of `path`, without its last extension unless keepExtension is true.
-Text FileTitle(const Text& path, std::optional<bool> keepExtension);
-
-// The extension of the last component, dot included; the empty text when it has none.
-Text FileExtension(const Text& path);
