@@ -17,6 +17,11 @@ target_link_libraries(exit_code_probe PRIVATE shell32)
 add_executable(swap_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/swap_probe.cpp)
 target_link_libraries(swap_probe PRIVATE shell32)
 
+# A debugger that holds back the first thread a program starts at a routine of its own until
+# told to let it go, as a machine too busy to run it would.
+add_executable(thread_hold_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/thread_hold_probe.cpp)
+target_link_libraries(thread_hold_probe PRIVATE shell32)
+
 # A library that leaves a marker when it is loaded, planted beside the setup under the names of
 # libraries the setup might load.
 add_library(planted_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/probe/planted_dll.cpp)

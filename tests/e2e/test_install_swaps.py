@@ -7,11 +7,13 @@ import os
 import subprocess
 import sys
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
-from update_support import UpdateService, make_archive, setup_asking, start_install, status_ink  # noqa: E402
+from update_support import (  # noqa: E402
+    UpdateService, carried_archive_path, make_archive, setup_asking, start_install, status_ink)
 
 
 def wait_status(s, app, shown, timeout=20):
@@ -103,6 +105,39 @@ def test_folder_swapped_while_the_cleaning_waits_is_neither_cleaned_nor_written(
         assert windows_folder_state(s) == before
         assert steps.no_fatal_box(s)
         assert steps.close_window(app) == 0
+
+
+def test_folder_swapped_while_the_carried_archive_is_unpacked_takes_no_more_of_it():
+    """The carried archive's entries are written by names joined to the install folder's. As
+    soon as the first one shows, the install folder is renamed away and a link to the Windows
+    folder put under its name: no later entry is written, nothing of the Windows folder
+    changes, the invalid-folder box shows, and the window closes as usual."""
+    with steps.session("install_swapped_unpacking") as s:
+        windows = os.path.join(s.drive_c, "windows")
+        steps.write_file(os.path.join(windows, "canary.fne"), b"keep")
+        before = windows_folder_state(s)
+        app = steps.start(s)
+        folder = steps.linux_path(s, "C:\\Unpacked")
+        with zipfile.ZipFile(carried_archive_path(s.build)) as carried:
+            first = os.path.join(folder, carried.namelist()[0])
+        steps.set_path(app, "C:\\Unpacked")
+        steps.press(app, steps.INSTALL_BUTTON)
+        wait_for(lambda: os.path.exists(first), 60, "no entry was written")
+        os.rename(folder, folder + "-away")
+        os.symlink(windows, folder)
+
+        box = steps.message_box(s, 20)
+        assert box and steps.box_has_error_icon(s, box), "no invalid-folder box"
+        steps.close_box(s, box)
+        written = set(os.listdir(folder + "-away")) & set(steps.TOOL_FILES)
+        assert 0 < len(written) < len(steps.TOOL_FILES), sorted(written)  # the swap came mid-way
+        after = windows_folder_state(s)
+        assert after == before, "written into the Windows folder: %s" % sorted(
+            name for name in set(after) | set(before) if after.get(name) != before.get(name))
+        assert steps.no_fatal_box(s)
+        assert steps.close_window(app) == 0
+        assert windows_folder_state(s) == before
+        os.remove(folder)
 
 
 # Entries enough that unpacking them takes a second or more (each is a file of its own), far

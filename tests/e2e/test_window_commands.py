@@ -1,18 +1,23 @@
-"""The browse button's folder dialog and the publisher label, driven on the virtual display.
+"""The browse button's folder dialog, the publisher label and the try-now button, driven on
+the virtual display.
 
 The path box's content is read back through the build's window probe (the text of the setup
 window's EDIT control), and the window's enabled state too, while the dialog is open and after.
-The try-now button is pressed at the end of every update road (test_update.py).
+The try-now button is pressed at the end of every update road (test_update.py); here it is
+pressed while the update's finish still runs.
 """
 
 import os
+import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
-from update_support import build_setting  # noqa: E402
+from test_install_swaps import wait_for  # noqa: E402
+from update_support import (  # noqa: E402
+    PACKAGE, UpdateService, build_setting, carried_files, launcher_starts, md5_upper, setup_asking)
 
 BROWSE_BUTTON = (557, 392)
 PUBLISHER_LABEL = (486, 434)
@@ -143,6 +148,54 @@ def test_publisher_label_opens_the_home_page_once_per_click():
         opened_thrice = lines(3)
         assert opened_thrice == [home] * 3, opened_thrice
         assert app.running()
+
+
+def report_lines(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return f.read().split()
+
+
+def test_try_now_starts_the_tool_only_once_the_finish_has_ended():
+    """The registry thread is held back from its start (by a debugger, as a machine too busy to
+    run it would), so the update's finish, which waits for it, still runs after it has shown
+    the try-now button. A click on the button meanwhile starts nothing and ends nothing; once
+    the thread is let go, the uninstall entry is written, the finish ends, the launcher starts
+    once and the setup ends with 0."""
+    install = "C:\\TryNowTool\\"
+    with steps.session("try_now_waits_for_the_finish") as s:
+        carried = carried_files(harness.build_dir())
+        with UpdateService(s.dir, "--md5", md5_upper(carried[PACKAGE])) as service:
+            setup_exe, _ = setup_asking(s, service.port)
+            report = os.path.join(s.dir, "hold.report")
+            release = os.path.join(s.dir, "hold.release")
+            holder = subprocess.Popen(
+                ["wine", os.path.join(s.build, "thread_hold_probe.exe"), "setup.exe", s.windows_path(report),
+                 s.windows_path(release)], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                app = s.start_setup(setup_exe, cwd=os.path.dirname(setup_exe))
+                app.wait_window(timeout=60)
+                wait_for(lambda: "attached" in report_lines(report), 60, "the debugger did not attach")
+                steps.set_path(app, install)
+                steps.press(app, steps.INSTALL_BUTTON)
+                wait_for(lambda: "held" in report_lines(report), 60, "no thread was held")
+                wait_for(lambda: steps.button_face(app) == "try-now", 90, "no try-now button")
+                steps.press(app, steps.INSTALL_BUTTON)  # the try-now button stands there now
+                time.sleep(2)
+                assert launcher_starts(s) == [], "the tool started while the update's finish still ran"
+                assert app.running(), "the setup ended while the update's finish still ran"
+                with open(release, "w"):
+                    pass
+                assert app.wait_exit(30) == 0
+                wait_for(lambda: launcher_starts(s), 45, "the launcher did not start")
+            finally:
+                with open(release, "w"):
+                    pass
+                holder.wait(timeout=60)
+            assert report_lines(report) == ["attached", "held", "released"], report_lines(report)
+            assert len(launcher_starts(s)) == 1, launcher_starts(s)
+            steps.expect_uninstall_entry(s, install)
 
 
 if __name__ == "__main__":

@@ -59,10 +59,28 @@ void CALLBACK CloseHeldLater(HWND, UINT, UINT_PTR id, DWORD) {
   if (worker) ::CloseHandle(worker);
 }
 
+std::wstring g_road;
+
+DWORD WINAPI ExitFromSecondThread(LPVOID) { RtExit(7); }
+
+// On the "second-exit" road another thread ends the process while the exit routine runs: it
+// finds the end claimed, and the routine runs on to its end once.
+void ExitRoutine() {
+  Mark("exit");
+  if (g_road != L"second-exit") return;
+  HANDLE second = ::CreateThread(nullptr, 0, ExitFromSecondThread, nullptr, 0, nullptr);
+  if (second) {
+    ::WaitForSingleObject(second, 1000);
+    ::CloseHandle(second);
+  }
+  Mark("exit routine ended");
+}
+
 [[noreturn]] void RunRoad(const std::wstring& road) {
+  g_road = road;
   RtSetEventRoutines(kRoutines, static_cast<int>(sizeof(kRoutines) / sizeof(kRoutines[0])));
   RtOtherHelp(kRtServiceReady);
-  RtOtherHelp(kRtServiceExitRoutine, [] { Mark("exit"); });
+  RtOtherHelp(kRtServiceExitRoutine, ExitRoutine);
   RtLoadStartWindow(SetupWindow);
 
   if (road == L"close") {
@@ -72,7 +90,7 @@ void CALLBACK CloseHeldLater(HWND, UINT, UINT_PTR id, DWORD) {
     ::PostMessageW(Face(), WM_MOUSEMOVE, 0, at);
     ::PostMessageW(Face(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::PostMessageW(Face(), WM_LBUTTONUP, 0, at);
-  } else if (road == L"exit") {
+  } else if (road == L"exit" || road == L"second-exit") {
     Later(100, ExitLater);
   } else if (road == L"fatal") {
     Later(100, FatalLater);
@@ -221,6 +239,7 @@ TEST(ExitRoads, EachRoadRunsTheExitRoutineOnceWithItsExitCode) {
       {L"close-button", 0, {"created", "destroying", "loop ended", "exit"}, nullptr},
       {L"deferred", 0, {"created", "alive after close", "destroying", "loop ended", "exit"}, nullptr},
       {L"exit", 0, {"created", "exit"}, nullptr},
+      {L"second-exit", 0, {"created", "exit", "exit routine ended"}, nullptr},
       {L"fatal", static_cast<DWORD>(-1), {"created", "exit"}, L"数组成员引用下标超出定义范围"},
       {L"misuse", static_cast<DWORD>(-1), {"created", "exit"}, L"未载入欲访问窗口组件所在的窗口"},
   };

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/scratch_folder.h"
 
@@ -38,6 +41,62 @@ bool InSystemFolder(const std::wstring& file, const wchar_t* name) {
     if (CompareStringOrdinal(file.c_str(), -1, expected.c_str(), -1, TRUE) == CSTR_EQUAL) return true;
   }
   return false;
+}
+
+std::string Narrow(const wchar_t* name) { return std::string(name, name + wcslen(name)); }
+
+// The process's modules in the order they were loaded: a library loaded as another one's
+// import comes after it.
+std::vector<HMODULE> ModulesInLoadOrder() {
+  std::vector<HMODULE> modules(1024);
+  DWORD needed = 0;
+  if (!EnumProcessModules(GetCurrentProcess(), modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)),
+                             &needed)) {
+    return {};
+  }
+  modules.resize(std::min<std::size_t>(needed / sizeof(HMODULE), modules.size()));
+  return modules;
+}
+
+// Whether a loaded module's import table names the library.
+bool Imports(HMODULE module, const wchar_t* library) {
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return false;
+  for (const auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
+       ++entry) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + entry->Name), Narrow(library).c_str()) == 0) return true;
+  }
+  return false;
+}
+
+// The libraries that Windows' own libraries load later by their bare names, which the process's
+// start loads first by their full paths, each before those of them that import it (loaded as an
+// import, it would be looked for by its bare name). This program imports none of them, and this
+// test runs first: each is loaded by the start's call or not at all.
+TEST(LoadLaterLibrariesFromSystemFolder, LoadsEachFromTheSystemFolderBeforeWhatImportsIt) {
+  static const wchar_t* const kLater[] = {L"uxtheme.dll", L"propsys.dll", L"windowscodecs.dll",
+                                          L"msimg32.dll", L"mpr.dll",     L"ws2_32.dll",
+                                          L"bcrypt.dll",  L"crypt32.dll", L"rsaenh.dll"};
+  for (const wchar_t* name : kLater) ASSERT_EQ(GetModuleHandleW(name), nullptr) << Narrow(name) << " is loaded already";
+  RestrictLibrarySearch();
+  LoadLaterLibrariesFromSystemFolder();
+  const std::vector<HMODULE> order = ModulesInLoadOrder();
+  ASSERT_FALSE(order.empty());
+  const auto place = [&order](HMODULE module) { return std::find(order.begin(), order.end(), module) - order.begin(); };
+  for (const wchar_t* name : kLater) {
+    SCOPED_TRACE(Narrow(name));
+    const HMODULE module = GetModuleHandleW(name);
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(InSystemFolder(ModuleFile(module), name));
+    for (const wchar_t* importer : kLater) {
+      const HMODULE other = GetModuleHandleW(importer);
+      if (other && Imports(other, name)) {
+        EXPECT_LT(place(module), place(other)) << "loaded only as " << Narrow(importer) << "'s import";
+      }
+    }
+  }
 }
 
 TEST(SystemFolderFile, NamesTheFileInTheSystemFolder) {

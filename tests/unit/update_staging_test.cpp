@@ -106,6 +106,10 @@ TEST_F(UpdateStagingTest, ArchivesThatDoNotMatchTheReplyChangeNothing) {
        {Entry("plnrapp.epk", "new package"), Entry("nofolder/x.dll", "x"), Entry("runtime.fne", "new")},
        kNewPackageDigest},
       {"empty reply field", {Entry("plnrapp.epk", "")}, ""},
+      // The whole digest counts: one that agrees up to its last digit, or the first half alone.
+      {"digest differing in its last digit only", {Entry("plnrapp.epk", "new package")},
+       "FBD1EB4A967944DDADCD51EDDB11C04D"},
+      {"reply naming the digest's first half only", {Entry("plnrapp.epk", "new package")}, "FBD1EB4A967944DD"},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.what);
