@@ -5,6 +5,7 @@
 #include "installer/globals.h"
 #include "installer/install_state.h"
 #include "installer/installation.h"
+#include "installer/refuse_install_folder.h"
 #include "installer/setup_window_ids.h"
 #include "installer/status_line.h"
 #include "installer/support/delay.h"
@@ -33,9 +34,6 @@ bool HoldJudgedFolder(const Text& typed) {
 }
 
 }  // namespace
-
-// The click ends after this without an install: a later click may start again.
-void RefuseInstallFolder() { RtMessageBox("所写目录格式错误，请重新选择目录!", MB_OK | MB_ICONERROR); }
 
 void OnInstallClicked() {
   // The pauses below dispatch window messages, so a second click would run this handler again
