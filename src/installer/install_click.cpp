@@ -5,6 +5,7 @@
 #include "installer/globals.h"
 #include "installer/install_state.h"
 #include "installer/installation.h"
+#include "installer/refuse_install_folder.h"
 #include "installer/setup_window_ids.h"
 #include "installer/status_line.h"
 #include "installer/support/delay.h"
@@ -14,6 +15,7 @@
 #include "installer/tool_names.h"
 #include "installer/update_staging.h"
 #include "runtime/folders.h"
+#include "runtime/path_text.h"
 #include "runtime/registry_commands.h"
 #include "runtime/window.h"
 
@@ -33,9 +35,6 @@ bool HoldJudgedFolder(const Text& typed) {
 
 }  // namespace
 
-// The click ends after this without an install: a later click may start again.
-void RefuseInstallFolder() { RtMessageBox("所写目录格式错误，请重新选择目录!", MB_OK | MB_ICONERROR); }
-
 void OnInstallClicked() {
   // The pauses below dispatch window messages, so a second click would run this handler again
   // inside the first; it is ignored until this click has ended.
@@ -49,6 +48,12 @@ void OnInstallClicked() {
     // The well-known folders that the check below compares with are looked up meanwhile.
     PauseOneSecondPreparing(LookUpProtectedFolders);
     Text folder = ReadPathBox();  // the user may have edited the box during the pause
+    // Judged before anything is made: a folder refused below must not be left made inside the
+    // Windows folder, or made where a folder the shell names belongs.
+    if (IsProtectedNewFolder(folder)) {
+      RefuseInstallFolder();
+      return;
+    }
     EnsureDirectoryExists(folder);
   }
 
@@ -59,24 +64,26 @@ void OnInstallClicked() {
     RefuseInstallFolder();
     return;
   }
-  AcceptInstallFolder(typed);
+  // The names joined to it hold two "\" in a row, as they always have.
+  AcceptInstallFolder(WithFinalBackslash(typed));
 
   ShowStatus("安装进度：正在清空旧版文件...");
   PauseOneSecondPreparing(PrepareMaskDeletion);
+  // Each deletion asks first whether the folder's name still leads to the folder judged; once
+  // it leads elsewhere, nothing more is deleted and the click ends.
   static const char* const kOldFileMasks[] = {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"};
   for (const char* mask : kOldFileMasks) {
-    if (!InstallFolderStillHeld(g_installDir)) {
+    if (!DeleteFilesByMask(InstallFolder(), mask)) {
       RefuseInstallFolder();
       return;
     }
-    DeleteFilesByMask(g_installDir, mask);
   }
   // An update abandoned by a close may have left its staging folder (its archive went above):
   // up to 10,000 files, which take seconds to delete, so the window keeps painting meanwhile
   // (the close stays held and a second click is ignored, as in the pauses).
-  if (InstallFolderStillHeld(g_installDir)) {
+  {
     RtBusyWork busy;
-    RemoveUpdateStaging(g_installDir, [&busy] {
+    RemoveUpdateStaging(InstallFolder(), [&busy] {
       busy.Poll();
       return true;
     });

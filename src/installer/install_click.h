@@ -4,7 +4,3 @@
 // Refuses a folder that is no install folder, makes a missing one, deletes the old program
 // files from it and starts the installation sequence.
 void OnInstallClicked();
-
-// The invalid-folder message: the folder named is none to install into, or its name no longer
-// leads to the folder judged.
-void RefuseInstallFolder();

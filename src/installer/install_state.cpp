@@ -59,7 +59,9 @@ bool HoldInstallFolder(const Text& folder) { return g_heldFolder.Hold(folder); }
 
 HANDLE HeldInstallFolder() { return g_heldFolder.Held() ? g_heldFolder.Handle() : nullptr; }
 
-bool InstallFolderStillHeld(const Text& folder) { return g_heldFolder.StillLeadsHere(folder); }
+const HeldFolder& InstallFolder() { return g_heldFolder; }
+
+bool InstallFolderStillHeld(const Text& folder) { return !g_heldFolder.Lost() && g_heldFolder.StillLeadsHere(folder); }
 
 void AcceptInstallFolder(const Text& folder) { g_installDir = folder; }
 

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include "installer/support/held_folder.h"
 #include "runtime/text.h"
 
 // One install click, from its start to the start of the installation sequence; the click makes
@@ -45,6 +46,11 @@ HANDLE HeldInstallFolder();
 // held: each step that cleans, writes or deletes in the install folder asks first. False when
 // none is held (no install in this run, or it was stopped).
 bool InstallFolderStillHeld(const Text& folder);
+
+// The held install folder, for every deletion and move below it: it joins each name to the
+// folder's name right after asking whether that name still leads here. Its name is empty when
+// none is held.
+const HeldFolder& InstallFolder();
 
 // The folder the click accepted for the install becomes g_installDir.
 void AcceptInstallFolder(const Text& folder);

@@ -6,7 +6,9 @@
 #include "installer/support/special_folders.h"
 #include "installer/tool_names.h"
 #include "runtime/com.h"
+#include "runtime/file_replace.h"
 #include "runtime/files.h"
+#include "runtime/folders.h"
 #include "runtime/path_text.h"
 #include "runtime/shell.h"
 
@@ -30,8 +32,9 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
   const Text desktop = SpecialFolderPath(std::nullopt);
   name = TextContains(name, ".lnk", true) ? desktop + name : desktop + name + ".lnk";
 
-  // The old shortcut goes even when no new one can be written.
-  if (RtFileExists(name)) RtDeleteFile(name);
+  // The old shortcut goes even when no new one can be written: as a name, a link under it
+  // included (dangling or not), which the save would otherwise write through.
+  FreeFileName(name, ReadOnlyFile::kKeep);
 
   const TextList parts = TextSplit(target, "\\");
   if (parts.Count() < 2) return false;
@@ -82,9 +85,8 @@ void CreateStartMenuShortcuts() {
   if (startMenu.empty()) return;
   // The folder already ends in "\": the joined paths hold two in a row before the maker's folder.
   const Text brandFolder = InFolder(startMenu, kStartMenuFolder);
-  // Fails harmlessly when the folder is already there; when it cannot be made, the saves below
-  // fail and the shortcuts are simply missing.
-  ::CreateDirectoryA(brandFolder.c_str(), nullptr);
+  // When it cannot be made, the saves below fail and the shortcuts are simply missing.
+  MakeFolderLevels(brandFolder);
   const Text toolDescription = kToolDescription;
   ShellCreateShortcut(InFolder(brandFolder, kToolName) + ".lnk", InFolder(g_installDir, kLauncherFile), &toolDescription);
   const Text uninstallDescription = kUninstallDescription;

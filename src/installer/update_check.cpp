@@ -50,10 +50,10 @@ bool WindowStays() {
 
 // What the update left in the install folder goes, without holding the window: an update may
 // have staged thousands of files. A close meanwhile stops it, and removes what it can itself.
-void RemoveUpdateLeftovers(const Text& installDir) {
-  if (!InstallFolderStillHeld(installDir) || !WindowStays()) return;
-  RtDeleteFile(InFolder(installDir, kUpdateArchiveFile));
-  RemoveUpdateStaging(installDir, WindowStays);
+void RemoveUpdateLeftovers() {
+  if (!WindowStays()) return;
+  InstallFolder().DeleteFileBelow(kUpdateArchiveFile, ReadOnlyFile::kKeep);
+  RemoveUpdateStaging(InstallFolder(), WindowStays);
 }
 
 // The update service's reply, decoded and split at "|": field 1 the current package's digest,
@@ -93,11 +93,11 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
   // The archive reaches the install folder only through the staging folder, and only when its
   // package is the one field 1 names; only the move into place holds a close, so the update is
   // applied whole or not at all.
-  const bool staged = whole && InstallFolderStillHeld(installDir) &&
-                      StageUpdate(RtControlRef{SetupWindow, ZipExtractor}, archivePath, installDir, fields.At(1),
-                                  WindowStays, [&installDir] { return InstallFolderStillHeld(installDir); });
+  // Both ask before each name whether the install folder's name still leads to the folder held.
+  const bool staged =
+      whole && StageUpdate(RtControlRef{SetupWindow, ZipExtractor}, archivePath, InstallFolder(), fields.At(1), WindowStays);
   if (!WhileTheWindowStays([&] {
-        if (staged && InstallFolderStillHeld(installDir)) ApplyStagedUpdate(installDir);
+        if (staged) ApplyStagedUpdate(InstallFolder());
       })) {
     return false;
   }
@@ -109,13 +109,13 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
 // The install's last look: the try-now button takes the install button's place, and the
 // archives go from the install folder. The update's leftovers go first, so that the try-now
 // button finds them gone.
-void ShowTryNow(const Text& installDir) {
-  RemoveUpdateLeftovers(installDir);
+void ShowTryNow() {
+  RemoveUpdateLeftovers();
   WhileTheWindowStays([&] {
     RtWriteProperty(SetupWindow, TryNowButton, kPropButtonVisible, 1);
     RtWriteProperty(SetupWindow, TryNowButton, kPropLeft, RtReadIntProperty(SetupWindow, InstallButton, kPropLeft));
     RtWriteProperty(SetupWindow, InstallButton, kPropButtonVisible, 0);
-    if (InstallFolderStillHeld(installDir)) RtDeleteFile(InFolder(installDir, kCarriedArchiveFile));
+    InstallFolder().DeleteFileBelow(kCarriedArchiveFile, ReadOnlyFile::kKeep);
     ShowStatus(Text());
   });
 }
@@ -136,7 +136,7 @@ void CheckForUpdateAndFinish() {
   if (NewerPackageOffered(fields, installDir) && !DownloadAndApplyUpdate(fields, installDir)) return;
 
   PauseOneSecond();
-  ShowTryNow(installDir);
+  ShowTryNow();
   // The uninstall entry is written beside this thread; the window may close (and the process
   // end) once the finish is marked, so the registry thread gets its time to be done first.
   WaitForRegistryThread(kRegistryThreadWait);

@@ -7,6 +7,7 @@
 
 #include "base/handles.h"
 #include "installer/support/delete_by_mask.h"
+#include "installer/support/held_folder.h"
 #include "installer/support/md5.h"
 #include "installer/tool_names.h"
 #include "runtime/file_replace.h"
@@ -48,48 +49,54 @@ bool IsRealFolder(DWORD attributes) {
 // Everything goes as a name: a link in the tree goes as a link (where Windows lets a link
 // itself be removed; under Wine a folder link stays), and nothing a link leads to is changed.
 // A real folder is held while it is emptied, so that it cannot be swapped for a link meanwhile.
-// `keepGoing` is asked before each name; once it says false the removal ends, leaving the rest
-// as it is. True when `path` went.
-bool RemoveTree(const Text& path, DWORD attributes, const std::function<bool()>& keepGoing) {
+// `name` lies below the install folder, which is asked about before each name. `keepGoing` is
+// asked before each name too; once it says false, or the install folder is lost, the removal
+// ends, leaving the rest as it is. True when `name` went.
+bool RemoveTree(const HeldFolder& installFolder, const Text& name, DWORD attributes,
+                const std::function<bool()>& keepGoing) {
   if (!keepGoing()) return false;
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return DeleteFileAsName(path, ReadOnlyFile::kReplace);
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return installFolder.DeleteFileBelow(name, ReadOnlyFile::kReplace);
   if (IsRealFolder(attributes)) {
     UniqueFileHandle held;
-    if (HoldFolderLevel(path, held) == FolderLevel::kRealFolder) {
-      for (const FolderItem& item : ItemsIn(path, keepGoing)) {
-        if (!RemoveTree(path + "\\" + item.name, item.attributes, keepGoing) && !keepGoing()) return false;
+    if (installFolder.HoldFolderBelow(name, held, false) == FolderLevel::kRealFolder) {
+      for (const FolderItem& item : ItemsIn(installFolder.NameBelow(name), keepGoing)) {
+        if (!RemoveTree(installFolder, name + "\\" + item.name, item.attributes, keepGoing) && !keepGoing()) {
+          return false;
+        }
       }
     }
     held.Reset();
-    RtSetFileAttributes(path, FILE_ATTRIBUTE_NORMAL);  // refused for a link
+    const Text folder = installFolder.NameBelow(name);
+    if (!folder.empty()) RtSetFileAttributes(folder, FILE_ATTRIBUTE_NORMAL);  // refused for a link
   }
-  return RemoveFolderAsName(path);
+  return installFolder.RemoveFolderBelow(name);
 }
 
-// Moves the staged tree over the installed one. A file that cannot be moved (held open by a
-// program, say) is left staged and the others still go; false when any stayed behind. Each
-// installed folder is held while files move into it; one that is a link (or a file) is not
-// ours to write into, and what the update has for it stays staged.
-bool MoveTree(const Text& staged, const Text& target) {
+// Moves the staged tree over the installed one, both named below the install folder (`target`
+// empty for the install folder itself). A file that cannot be moved (held open by a program,
+// say) is left staged and the others still go; false when any stayed behind. Each installed
+// folder is held while files move into it; one that is a link (or a file) is not ours to write
+// into, and what the update has for it stays staged. Once the install folder is lost, nothing
+// more moves.
+bool MoveTree(const HeldFolder& installFolder, const Text& staged, const Text& target) {
   bool all = true;
-  for (const FolderItem& item : ItemsIn(staged)) {
+  for (const FolderItem& item : ItemsIn(installFolder.NameBelow(staged))) {
+    if (installFolder.Lost()) return false;
     const Text from = staged + "\\" + item.name;
-    const Text to = target + "\\" + item.name;
+    const Text to = target.empty() ? item.name : target + "\\" + item.name;
     if (item.attributes & FILE_ATTRIBUTE_DIRECTORY) {
       if (!IsRealFolder(item.attributes)) continue;
       UniqueFileHandle held;
-      FolderLevel level = HoldFolderLevel(to, held);
-      if (level == FolderLevel::kMissing && ::CreateDirectoryA(to.c_str(), nullptr)) level = HoldFolderLevel(to, held);
-      if (level != FolderLevel::kRealFolder) {
+      if (installFolder.HoldFolderBelow(to, held, true) != FolderLevel::kRealFolder) {
         all = false;
         continue;
       }
-      all = MoveTree(from, to) && all;
+      all = MoveTree(installFolder, from, to) && all;
       continue;
     }
-    if (!MoveFileOver(from, to)) all = false;
+    if (!installFolder.MoveFileBelow(from, to)) all = false;
   }
-  return all;
+  return all && !installFolder.Lost();
 }
 
 // Judged from what the archive's central directory declares, before anything of it is unpacked;
@@ -107,17 +114,17 @@ bool UpdateWithinBounds(const Text& archivePath, const Text& installDir) {
 
 Text UpdateStagingFolder(const Text& installDir) { return InFolder(installDir, kUpdateStagingFolder); }
 
-bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                 const Text& expectedDigest, const std::function<bool()>& keepGoing,
-                 const std::function<bool()>& installDirHeld) {
+bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const HeldFolder& installFolder,
+                 const Text& expectedDigest, const std::function<bool()>& keepGoing) {
+  const Text& installDir = installFolder.Name();
   if (installDir.empty() || expectedDigest.empty()) return false;
   const Text staging = UpdateStagingFolder(installDir);
-  if (!installDirHeld()) return false;
-  RemoveUpdateStaging(installDir, keepGoing);
+  if (!installFolder.StillHeld()) return false;
+  RemoveUpdateStaging(installFolder, keepGoing);
   if (!UpdateWithinBounds(archivePath, installDir)) return false;
   ZipGuard guard;
   guard.keepGoing = keepGoing;
-  guard.destinationHeld = installDirHeld;
+  guard.destinationHeld = [&installFolder] { return installFolder.StillHeld(); };
   guard.exactEntries = true;
   if (ZipExtractAll(zipComponent, archivePath, staging + "\\", guard) != 1) return false;
 
@@ -127,24 +134,27 @@ bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text&
   return !stagedDigest.empty() && stagedDigest == expectedDigest;
 }
 
-void ApplyStagedUpdate(const Text& installDir) {
-  if (installDir.empty()) return;
-  MoveTree(UpdateStagingFolder(installDir), WithoutFinalBackslashes(installDir));
+bool ApplyStagedUpdate(const HeldFolder& installFolder) {
+  if (installFolder.Name().empty()) return false;
+  return MoveTree(installFolder, kUpdateStagingFolder, Text());
 }
 
-bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
+bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const HeldFolder& installFolder,
                          const Text& expectedDigest, const std::function<bool()>& keepGoing) {
-  if (!StageUpdate(zipComponent, archivePath, installDir, expectedDigest, keepGoing)) return false;
-  ApplyStagedUpdate(installDir);
+  if (!StageUpdate(zipComponent, archivePath, installFolder, expectedDigest, keepGoing)) return false;
+  ApplyStagedUpdate(installFolder);
   return true;
 }
 
-bool RemoveUpdateStaging(const Text& installDir, const std::function<bool()>& keepGoing) {
-  if (installDir.empty()) return true;
-  const Text staging = UpdateStagingFolder(installDir);
+bool RemoveUpdateStaging(const HeldFolder& installFolder, const std::function<bool()>& keepGoing) {
+  if (installFolder.Name().empty()) return true;
+  const Text staging = installFolder.NameBelow(kUpdateStagingFolder);
+  if (staging.empty()) return false;
   const DWORD attributes = ::GetFileAttributesA(staging.c_str());
   if (attributes == kNoAttributes || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return true;
-  // Once told to stop, the removal stays stopped, whatever a later ask would say.
+  // Once told to stop, or once the install folder's name led elsewhere, the removal stays
+  // stopped, whatever a later ask would say.
   bool stopped = false;
-  return RemoveTree(staging, attributes, [&] { return !stopped && !(stopped = !keepGoing()); });
+  return RemoveTree(installFolder, kUpdateStagingFolder, attributes,
+                    [&] { return !stopped && !(stopped = !keepGoing() || installFolder.Lost()); });
 }

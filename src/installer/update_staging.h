@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "installer/support/held_folder.h"
 #include "runtime/text.h"
 #include "runtime/window.h"
 
@@ -20,25 +21,29 @@ Text UpdateStagingFolder(const Text& installDir);
 // 10,000 entries, or entries that unpack to more than 4 GiB or to more than the install folder's
 // drive has free; an entry whose data does not end at its declared size and CRC stops the
 // extraction. `keepGoing` is asked between entries and between pieces of one: false stops it.
-// `installDirHeld` is asked before the staging folder is made, before each entry and before
-// each entry's file is put under its name (which is joined to the install folder's name):
-// false stops it too, and leaves what was staged before as it is.
-bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
-                 const Text& expectedDigest, const std::function<bool()>& keepGoing = [] { return true; },
-                 const std::function<bool()>& installDirHeld = [] { return true; });
+// Whether the install folder's name still leads to the folder held is asked before the staging
+// folder is emptied and made, before each name removed, before each entry and before each
+// entry's file is put under its name: a name that leads elsewhere stops it, and leaves what was
+// staged before as it is.
+bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const HeldFolder& installFolder,
+                 const Text& expectedDigest, const std::function<bool()>& keepGoing = [] { return true; });
 
 // Moves every staged file over its namesake in the install folder, keeping sub-folders
 // (read-only targets are replaced too; one held open by a program stays as it is while the
 // others are replaced). A local step, short next to the download and the extraction before it.
-void ApplyStagedUpdate(const Text& installDir);
+// The install folder's name is asked about before each name: once it leads elsewhere, the update
+// is abandoned with nothing more moved. True when every staged file moved.
+bool ApplyStagedUpdate(const HeldFolder& installFolder);
 
 // StageUpdate, then ApplyStagedUpdate when it passed. True when the archive passed and its files
 // were moved.
-bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const Text& installDir,
+bool StageAndApplyUpdate(RtControlRef zipComponent, const Text& archivePath, const HeldFolder& installFolder,
                          const Text& expectedDigest, const std::function<bool()>& keepGoing = [] { return true; });
 
 // Deletes the staging folder with everything in it; nothing else. Links inside it are removed,
-// never followed. `keepGoing` is asked before each name: false ends the removal there, and what
-// is left stays for a later one (a close has no time for thousands of staged files). True when
-// no staging folder is left.
-bool RemoveUpdateStaging(const Text& installDir, const std::function<bool()>& keepGoing = [] { return true; });
+// never followed. `keepGoing` and whether the install folder's name still leads to the folder
+// held are asked before each name: either's no ends the removal there, and what is left stays
+// for a later one (a close has no time for thousands of staged files). True when no staging
+// folder is left (or no folder is held).
+bool RemoveUpdateStaging(const HeldFolder& installFolder,
+                         const std::function<bool()>& keepGoing = [] { return true; });

@@ -9,7 +9,6 @@
 #include "installer/setup_window_ids.h"
 #include "installer/tool_names.h"
 #include "runtime/exit.h"
-#include "runtime/files.h"
 #include "runtime/shell.h"
 #include "runtime/window.h"
 
@@ -30,7 +29,7 @@ void OnBrowseClicked() {
 
 void OnTryNowClicked() {
   WaitForUpdateFinished(kUpdateFinishWait);
-  if (InstallFolderStillHeld(g_installDir)) RtDeleteFile(InFolder(g_installDir, kCarriedArchiveFile));
+  InstallFolder().DeleteFileBelow(kCarriedArchiveFile, ReadOnlyFile::kKeep);
   ShellExecuteFile(InFolder(g_installDir, kLauncherFile));
   RtExit(0);
 }

@@ -4,12 +4,10 @@
 
 #include <cstdint>
 
-#include "installer/globals.h"
 #include "installer/install_state.h"
 #include "installer/tool_names.h"
 #include "installer/uninstall_entry.h"
 #include "installer/update_staging.h"
-#include "runtime/files.h"
 
 namespace {
 
@@ -23,14 +21,16 @@ constexpr std::uint64_t kStagingRemovalAtClose = 500;  // ms
 void OnSetupWindowDestroying() {
   // Nothing is deleted when no install was started in this run, or when the folder's name no
   // longer leads to the folder the install used: nothing under it is the install's.
-  if (InstallFolderStillHeld(g_installDir)) {
-    RtDeleteFile(InFolder(g_installDir, kCarriedArchiveFile));
+  // Each deletion asks that right before its name.
+  const HeldFolder& installFolder = InstallFolder();
+  if (installFolder.Held()) {
+    installFolder.DeleteFileBelow(kCarriedArchiveFile, ReadOnlyFile::kKeep);
     // A close while the update thread waited for the network or unpacked abandons the update:
     // no step of it runs any more (the window's destruction waited for one that had begun, and
     // the unpacking stops at its next entry or piece), and what it left goes.
-    RtDeleteFile(InFolder(g_installDir, kUpdateArchiveFile));
+    installFolder.DeleteFileBelow(kUpdateArchiveFile, ReadOnlyFile::kKeep);
     const std::uint64_t until = ::GetTickCount64() + kStagingRemovalAtClose;
-    RemoveUpdateStaging(g_installDir, [until] { return ::GetTickCount64() < until; });
+    RemoveUpdateStaging(installFolder, [until] { return ::GetTickCount64() < until; });
   }
   // The uninstall entry, written beside the update, is let finish first.
   WaitForRegistryThread(kRegistryThreadWait);

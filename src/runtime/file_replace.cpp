@@ -233,7 +233,12 @@ bool MoveFileOver(const Text& from, const Text& to) {
 }
 
 bool DeleteFileAsName(const Text& path, ReadOnlyFile readOnly) {
-  if (!IsExistingNonFolder(path)) return false;
+  return IsExistingNonFolder(path) && FreeFileName(path, readOnly);
+}
+
+bool FreeFileName(const Text& path, ReadOnlyFile readOnly) {
+  // The stand-in is renamed over the name whatever bears it; a name that leads nowhere is no
+  // exception, so a dangling link goes too.
   ReplacementFile standIn(path);
   return standIn.PutInPlace(readOnly) && standIn.Discard();
 }

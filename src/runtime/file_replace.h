@@ -108,6 +108,12 @@ bool MoveFileOver(const Text& from, const Text& to);
 // was deleted: no file under the name, a folder, a file held open, or no right to replace it.
 bool DeleteFileAsName(const Text& path, ReadOnlyFile readOnly);
 
+// Takes away whatever bears the name `path`, unless it is a folder or a folder link, as a name:
+// a file, or a link, dangling or not, goes as DeleteFileAsName takes it, and what a link leads
+// to keeps its content. For a caller that then writes a file by the name through a call that
+// would follow a link there (a shortcut's save). True when the name is free now of what bore it.
+bool FreeFileName(const Text& path, ReadOnlyFile readOnly);
+
 // Removes the empty folder `path` as a name: a real folder, or a folder link as a link where
 // the link itself opens (Windows). Where opening a folder link leads into its target (Wine),
 // the link stays: removing it there would remove the target. False when nothing was removed.

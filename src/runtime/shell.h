@@ -14,7 +14,8 @@ Text ShellFolderOfCsidl(int csidl);
 
 // Writes a shortcut through the shell link object (IShellLinkA + IPersistFile): target, show
 // command SW_SHOW, then the optional description, arguments and working folder. ".lnk" is
-// appended only when the path holds no "." at all. Creates no folder. True when saved.
+// appended only when the path holds no "." at all. Creates no folder. Whatever bears the name
+// (a file, or a link, which keeps what it leads to) is replaced as a name. True when saved.
 bool ShellCreateShortcut(const Text& shortcutPath, const Text& target, const Text* description = nullptr,
                          const Text* arguments = nullptr, const Text* workingFolder = nullptr);
 

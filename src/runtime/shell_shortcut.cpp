@@ -7,6 +7,7 @@
 
 #include "base/handles.h"
 #include "base/wide_text.h"
+#include "runtime/file_replace.h"
 #include "runtime/shell.h"
 
 namespace {
@@ -44,5 +45,8 @@ bool ShellCreateShortcut(const Text& shortcutPath, const Text& target, const Tex
   // The file interface takes UTF-16: the ANSI code page gives the text its characters.
   std::wstring wide = AnsiToWide(path);
   if (wide.empty()) return false;
+  // The save writes by name, through a link under the name into what it leads to: whatever
+  // bears the name goes as a name first, as a shortcut that replaces another takes its place.
+  FreeFileName(path, ReadOnlyFile::kKeep);
   return SUCCEEDED(file->Save(wide.c_str(), TRUE));
 }

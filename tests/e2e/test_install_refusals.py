@@ -62,24 +62,41 @@ def test_invalid_and_protected_folders_get_the_invalid_folder_box():
         assert steps.close_window(app) == 0
 
 
-def test_archive_that_cannot_be_written_shows_the_failure_box_and_ends_with_0():
-    with steps.session("install_unwritable") as s:
-        # A folder named like the archive stands where the archive file must go.
-        locked = os.path.join(s.drive_c, "Locked")
-        os.makedirs(os.path.join(locked, "piugins.zip"))
-        steps.write_file(os.path.join(locked, "keep.txt"), b"mine")
-        app = steps.start(s)
-        steps.set_path(app, "C:\\Locked")
-        steps.press(app, steps.INSTALL_BUTTON)
-        box = steps.message_box(s, 30)
-        assert box, "no failure box"
-        assert not steps.box_has_error_icon(s, box), "the failure box carries no icon"
-        left, top, width, height = s.geometry(box)
-        s.click_screen(left + width // 2, top + height - 26)
-        assert app.wait_exit(20) == 0
-        assert sorted(os.listdir(locked)) == ["keep.txt", "piugins.zip"], os.listdir(locked)
-        assert s.reg_values(steps.UNINSTALL_KEY) is None
-        assert steps.shortcut_files(s) == []
+def unwritable_archive(s):
+    """A folder named like the archive stands where the archive file must go."""
+    locked = os.path.join(s.drive_c, "Locked")
+    os.makedirs(os.path.join(locked, "piugins.zip"))
+    steps.write_file(os.path.join(locked, "keep.txt"), b"mine")
+    return "C:\\Locked", lambda: sorted(os.listdir(locked)) == ["keep.txt", "piugins.zip"]
+
+
+def drive_too_small_to_unpack(s):
+    """A drive with room for the archive (3.5 MiB for the sample) but not for the files it
+    unpacks to (7 MiB more)."""
+    drive = s.small_drive("s", mib=6)
+    tool = os.path.join(drive, "Tool")
+    return "S:\\Tool", lambda: "piugins.zip" in os.listdir(tool) and "Uninstall.exe" not in os.listdir(tool)
+
+
+def test_archive_that_cannot_be_written_or_unpacked_shows_the_failure_box_and_ends_with_0():
+    """The tool's files that cannot all be put in place are no install: whether the archive
+    cannot be written or its files cannot all be unpacked, the failure box shows, and the setup
+    ends with 0 once it is closed, with no uninstall entry and no shortcut."""
+    for prepare in (unwritable_archive, drive_too_small_to_unpack):
+        with steps.session("install_unwritable_" + prepare.__name__) as s:
+            folder, left_as_expected = prepare(s)
+            app = steps.start(s)
+            steps.set_path(app, folder)
+            steps.press(app, steps.INSTALL_BUTTON)
+            box = steps.message_box(s, 30)
+            assert box, "no failure box (%s)" % prepare.__name__
+            assert not steps.box_has_error_icon(s, box), "the failure box carries no icon"
+            left, top, width, height = s.geometry(box)
+            s.click_screen(left + width // 2, top + height - 26)
+            assert app.wait_exit(20) == 0
+            assert left_as_expected(), prepare.__name__
+            assert s.reg_values(steps.UNINSTALL_KEY) is None
+            assert steps.shortcut_files(s) == []
 
 
 def test_second_click_during_the_pauses_starts_nothing():

@@ -77,5 +77,27 @@ def test_every_spelling_of_a_protected_folder_and_links_to_one_get_the_invalid_f
         assert steps.close_window(app) == 0
 
 
+def test_new_folders_inside_the_windows_folder_are_refused_with_nothing_made():
+    """A folder that does not exist yet is judged before anything of it is made, by where its
+    nearest existing folder really is: typed two levels deep inside the Windows folder, by its
+    name, through a drive letter that leads there and through a folder link, it is refused and
+    no folder of it is left made."""
+    with steps.session("install_refused_new_folders") as s:
+        windows = os.path.join(s.drive_c, "windows")
+        os.symlink(windows, os.path.join(s.prefix, "dosdevices", "w:"))
+        downloads = os.path.join(steps.user_folder(s), "Downloads")
+        os.makedirs(downloads, exist_ok=True)
+        os.symlink(windows, os.path.join(downloads, "tools"))
+        app = steps.start(s)
+        for path in ["C:\\windows\\newa\\newb", "W:\\newb\\newc",
+                     s.windows_path(downloads) + "\\tools\\newc\\newd"]:
+            steps.expect_refused(s, app, path, [])
+        made = sorted(name for name in os.listdir(windows) if name.startswith("new"))
+        assert made == [], made
+        assert s.reg_values(steps.UNINSTALL_KEY) is None
+        assert steps.no_fatal_box(s)
+        assert steps.close_window(app) == 0
+
+
 if __name__ == "__main__":
     harness.run_tests()

@@ -13,7 +13,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 import install_steps as steps  # noqa: E402
 from update_support import (  # noqa: E402
-    UpdateService, carried_archive_path, make_archive, setup_asking, start_install, status_ink)
+    PACKAGE, UpdateService, carried_archive_path, make_archive, md5_upper, setup_asking,
+    start_install, status_ink)
 
 
 def wait_status(s, app, shown, timeout=20):
@@ -193,6 +194,171 @@ def test_folder_swapped_while_the_update_unpacks_takes_no_more_of_it():
             assert steps.close_window(app) == 0
             assert windows_folder_state(s) == before
             os.remove(install_dir)
+
+
+# ---- A swap in the middle of a step that deletes or moves name after name. Each case swaps the
+# install folder once from outside Wine (the folder renamed, a link put under its name) and once
+# from a Windows program (which renames the folder above the held one and puts a link, or where
+# it can make none the canaries' folder itself, under the name). The canaries bear the names the
+# step works through; at most the one name in hand at the moment of the swap may be touched.
+
+# Names enough that working through them takes a few seconds, far longer than noticing the
+# first few gone takes.
+SWAP_NAMES = 1500
+SWAP_MODES = ("outside", "program")
+
+
+def write_names(folder, names, data):
+    os.makedirs(folder, exist_ok=True)
+    for name in names:
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def touched(folder, names, data=b"keep"):
+    """How many of the canaries in `folder` are gone or changed."""
+    count = 0
+    for name in names:
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path):
+            count += 1
+            continue
+        with open(path, "rb") as f:
+            count += f.read() != data
+    return count
+
+
+def count_present(folder, names):
+    try:
+        return len(set(os.listdir(folder)) & set(names))
+    except FileNotFoundError:
+        return 0
+
+
+class ProgramSwap:
+    """swap_probe.exe started beforehand, waiting for its trigger: it renames the folder above
+    `folder`, makes it anew and puts a link to `target` under `folder`'s name, or `target` itself
+    where Wine makes no link."""
+
+    def __init__(self, s, folder, target):
+        self.trigger = os.path.join(s.dir, "swap-%d.trigger" % time.monotonic_ns())
+        self.proc = subprocess.Popen(["wine", os.path.join(s.build, "swap_probe.exe"), s.windows_path(self.trigger),
+                                      folder, target, "move"], env=s.env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
+
+    def swap(self):
+        """Swaps; True when a link was put under the name (the canaries stay where they were),
+        False when the canaries' folder itself was moved there."""
+        with open(self.trigger, "w"):
+            pass
+        out, _ = self.proc.communicate(timeout=60)
+        report = dict(pair.split("=") for pair in out.decode("ascii").split())
+        assert report["rename_folder"] == "0", report  # refused while the setup holds it
+        assert report["rename_parent"] == "1", report
+        assert report["link"] == "1" or report["real_folder"] == "1", report
+        return report["link"] == "1"
+
+
+def swap_folder(s, mode, folder, decoy, probe):
+    """Makes the install folder's name `folder` (Windows text) lead to `decoy` (Linux path) by
+    `mode`; returns (where the decoy's names are now, where the install folder went)."""
+    place = steps.linux_path(s, folder)
+    parent = os.path.dirname(place)
+    if mode == "outside":
+        os.rename(place, place + "-away")
+        os.symlink(decoy, place)
+        return decoy, place + "-away"
+    linked = probe.swap()
+    return (decoy if linked else place), os.path.join(parent + "-away", os.path.basename(place))
+
+
+def click_swapped_while_names_go(case, below, names):
+    """The install click deletes `names` from the folder `below` in the install folder ("" for
+    the folder itself); once the first few are gone, the folder's name is made to lead to a
+    folder holding canaries of the same names there (below it, a link to them from outside
+    Wine). The invalid-folder box shows, and no canary but the name in hand is deleted."""
+    with steps.session(case) as s:
+        app = steps.start(s)
+        for mode in SWAP_MODES:
+            folder = "C:\\%s-%s\\victim" % (case, mode)
+            watched = os.path.join(steps.linux_path(s, folder), below)
+            write_names(watched, names, b"old")
+            decoy = steps.linux_path(s, "C:\\decoy-%s" % mode)
+            canaries = os.path.join(decoy, below)
+            if mode == "outside" and below:
+                canaries = steps.linux_path(s, "C:\\canaries-%s" % mode)
+                os.makedirs(decoy)
+                os.symlink(canaries, os.path.join(decoy, below))
+            write_names(canaries, names, b"keep")
+            probe = ProgramSwap(s, folder, s.windows_path(decoy)) if mode == "program" else None
+            steps.set_path(app, folder)
+            steps.press(app, steps.INSTALL_BUTTON)
+            wait_for(lambda: count_present(watched, names) <= SWAP_NAMES - 6, 60, "no name went")
+            place, away = swap_folder(s, mode, folder, decoy, probe)
+            if mode == "program":
+                canaries = os.path.join(place, below)
+            box = steps.message_box(s, 30)
+            assert box and steps.box_has_error_icon(s, box), "no invalid-folder box (%s)" % mode
+            steps.close_box(s, box)
+            assert touched(canaries, names) <= 1, (mode, touched(canaries, names))
+            left = count_present(os.path.join(away, below), names)
+            assert 0 < left <= SWAP_NAMES - 6, (mode, left)  # the swap came mid-way
+        assert s.reg_values(steps.UNINSTALL_KEY) is None
+        assert steps.no_fatal_box(s)
+        assert steps.close_window(app) == 0
+
+
+def test_folder_swapped_while_old_files_are_deleted_takes_no_more_names():
+    click_swapped_while_names_go("install_swapped_cleaning", "", ["v%04d.exe" % n for n in range(SWAP_NAMES)])
+
+
+def test_folder_swapped_while_an_old_staging_folder_is_removed_takes_no_more_names():
+    """What an abandoned update staged is removed at the click, name after name."""
+    click_swapped_while_names_go("install_swapped_staging", "gengxin.staging",
+                                 ["s%04d.txt" % n for n in range(SWAP_NAMES)])
+
+
+def update_moved_while_swapped(mode):
+    """The staged update passed its check and moves into the install folder name after name;
+    once the first few are there, the folder's name is made to lead to a folder of canaries
+    bearing the update's names, whose staging folder holds the update's files (a link to the
+    real one from outside Wine). The update is abandoned there, no canary but the name in hand
+    is replaced, and the setup reaches its finish."""
+    names = ["e%04d.txt" % number for number in range(SWAP_NAMES)]
+    new_package = b"the application package, next version\r\n" * 20
+    with steps.session("update_swapped_move_" + mode) as s:
+        entries = {name: b"new" for name in names}
+        entries[PACKAGE] = new_package
+        archive = make_archive(os.path.join(s.dir, "update.zip"), entries)
+        with UpdateService(s.dir, "--md5", md5_upper(new_package), "--archive", "gengxin.zip=" + archive) as service:
+            setup_exe, _ = setup_asking(s, service.port)
+            folder = "C:\\move\\tool"
+            install_dir = steps.linux_path(s, folder)
+            decoy = steps.linux_path(s, "C:\\decoy")
+            write_names(decoy, names, b"keep")
+            if mode == "outside":
+                os.symlink(os.path.join(install_dir + "-away", "gengxin.staging"), os.path.join(decoy, "gengxin.staging"))
+            else:
+                write_names(os.path.join(decoy, "gengxin.staging"), names, b"new")
+            probe = ProgramSwap(s, folder, s.windows_path(decoy)) if mode == "program" else None
+            app = start_install(s, setup_exe, folder)
+            wait_for(lambda: count_present(install_dir, names) >= 4, 120, "nothing of the update moved")
+            place, away = swap_folder(s, mode, folder, decoy, probe)
+            wait_for(lambda: steps.button_face(app) == "try-now", 120, "no finished window")
+            assert touched(place, names) <= 1, touched(place, names)
+            moved = count_present(away, names)
+            assert 4 <= moved < SWAP_NAMES, moved  # abandoned mid-way
+            assert steps.no_fatal_box(s)
+            assert steps.close_window(app) == 0
+            assert touched(place, names) <= 1
+
+
+def test_folder_swapped_from_outside_while_the_update_moves_into_place_takes_no_more_names():
+    update_moved_while_swapped("outside")
+
+
+def test_folder_swapped_by_a_program_while_the_update_moves_into_place_takes_no_more_names():
+    update_moved_while_swapped("program")
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 
 #include "common/scratch_folder.h"
 #include "common/unix_link.h"
+#include "installer/support/held_folder.h"
 #include "runtime/files.h"
 
 namespace {
@@ -26,6 +27,15 @@ class DeleteByMaskTest : public ::testing::Test {
   }
 };
 
+// The folder held as the install click holds it, then cleaned by each mask in turn.
+bool DeleteByMasks(const Text& folder, std::initializer_list<const char*> masks) {
+  HeldFolder held;
+  if (!held.Hold(folder)) return false;
+  bool stayed = true;
+  for (const char* mask : masks) stayed = DeleteFilesByMask(held, mask) && stayed;
+  return stayed;
+}
+
 TEST_F(DeleteByMaskTest, DeletesMatchingFilesWhateverTheirAttributes) {
   ScratchFolder scratch("mask");
   Make(scratch / "plain.exe");
@@ -40,9 +50,7 @@ TEST_F(DeleteByMaskTest, DeletesMatchingFilesWhateverTheirAttributes) {
   Make(scratch / "sub\\inner.exe");
   ASSERT_TRUE(::CreateDirectoryA((scratch / "folder.exe").c_str(), nullptr));
 
-  Text folder = scratch.Path();
-  DeleteFilesByMask(folder, "*.exe");
-  DeleteFilesByMask(folder, "*.dll");
+  EXPECT_TRUE(DeleteByMasks(scratch.Path(), {"*.exe", "*.dll"}));
 
   EXPECT_EQ(FolderNames(scratch.Path()),
             (std::vector<Text>{"folder.exe", "keep.epk", "keep.exe.txt", "keep.txt", "sub"}));
@@ -57,18 +65,39 @@ TEST_F(DeleteByMaskTest, PreparingDeletesNothing) {
   PrepareMaskDeletion();
   EXPECT_EQ(FolderNames(scratch.Path()), (std::vector<Text>{"old.dll", "old.exe"}));
 
-  Text folder = scratch.Path();
-  DeleteFilesByMask(folder, "*.exe");
+  EXPECT_TRUE(DeleteByMasks(scratch.Path(), {"*.exe"}));
   EXPECT_EQ(FolderNames(scratch.Path()), (std::vector<Text>{"old.dll"}));
 }
 
-TEST_F(DeleteByMaskTest, FolderVariableGetsItsFinalBackslashOnce) {
+// The folder above the held one renamed away between two names, and a folder of someone else's
+// put under the name, as a program may do whom Windows refuses to rename the held folder itself:
+// nothing of that folder goes, and the cleaning ends there.
+TEST_F(DeleteByMaskTest, NothingMoreGoesOnceTheFolderNameLeadsElsewhere) {
   ScratchFolder scratch("mask");
-  Text folder = scratch.Path();
-  DeleteFilesByMask(folder, "*.exe");
-  EXPECT_EQ(folder, scratch.Path() + "\\");
-  DeleteFilesByMask(folder, "*.fne");
-  EXPECT_EQ(folder, scratch.Path() + "\\");
+  const Text parent = scratch / "parent";
+  const Text tool = parent + "\\tool";
+  ASSERT_TRUE(::CreateDirectoryA(parent.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA(tool.c_str(), nullptr));
+  Make(tool + "\\a.exe");
+  Make(tool + "\\b.dll");
+  HeldFolder held;
+  ASSERT_TRUE(held.Hold(tool));
+  EXPECT_TRUE(DeleteFilesByMask(held, "*.exe"));
+  ASSERT_TRUE(::MoveFileA(parent.c_str(), (scratch / "away").c_str()));
+  ASSERT_TRUE(::CreateDirectoryA(parent.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryA(tool.c_str(), nullptr));
+  Make(tool + "\\canary.dll");
+  Make(tool + "\\canary.exe");
+
+  EXPECT_FALSE(DeleteFilesByMask(held, "*.dll"));
+  EXPECT_FALSE(DeleteFilesByMask(held, "*.exe"));
+
+  EXPECT_EQ(FolderNames(tool), (std::vector<Text>{"canary.dll", "canary.exe"}));
+  EXPECT_EQ(FolderNames(scratch / "away\\tool"), std::vector<Text>{"b.dll"});
+  ASSERT_TRUE(::MoveFileA(parent.c_str(), (scratch / "back").c_str()));
+  ASSERT_TRUE(::MoveFileA((scratch / "away").c_str(), parent.c_str()));
+  EXPECT_FALSE(DeleteFilesByMask(held, "*.dll"));  // a name swapped back is not trusted again
+  EXPECT_EQ(FolderNames(tool), std::vector<Text>{"b.dll"});
 }
 
 TEST_F(DeleteByMaskTest, EmptyMaskDeletesEveryFileButNoFolder) {
@@ -79,8 +108,7 @@ TEST_F(DeleteByMaskTest, EmptyMaskDeletesEveryFileButNoFolder) {
   ASSERT_TRUE(::CreateDirectoryA((scratch / "sub").c_str(), nullptr));
   Make(scratch / "sub\\c.txt");
 
-  Text folder = scratch.Path() + "\\";
-  DeleteFilesByMask(folder, "");
+  EXPECT_TRUE(DeleteByMasks(scratch.Path() + "\\", {""}));
 
   EXPECT_EQ(FolderNames(scratch.Path()), std::vector<Text>{"sub"});
   EXPECT_EQ(FolderNames(scratch / "sub"), std::vector<Text>{"c.txt"});
@@ -104,8 +132,7 @@ TEST_F(DeleteByMaskTest, LinksUnderMatchingNamesGoAsLinks) {
   UnixLink folder(scratch / "tools.exe", outside / "tools");
   for (const UnixLink* link : {&exe, &readOnly, &folder}) ASSERT_TRUE(link->Made());
 
-  Text installDir = scratch.Path();
-  for (const char* mask : {"*.exe", "*.dll"}) DeleteFilesByMask(installDir, mask);
+  EXPECT_TRUE(DeleteByMasks(scratch.Path(), {"*.exe", "*.dll"}));
 
   EXPECT_EQ(FolderNames(outside.Path()), (std::vector<Text>{"notepad.exe", "readonly.dll", "tools"}));
   for (const char* name : {"notepad.exe", "readonly.dll"}) {
@@ -119,8 +146,7 @@ TEST_F(DeleteByMaskTest, LinksUnderMatchingNamesGoAsLinks) {
 TEST_F(DeleteByMaskTest, NoMatchIsNoError) {
   ScratchFolder scratch("mask");
   Make(scratch / "keep.txt");
-  Text folder = scratch.Path();
-  DeleteFilesByMask(folder, "*.fnr");
+  EXPECT_TRUE(DeleteByMasks(scratch.Path(), {"*.fnr"}));
   EXPECT_EQ(FolderNames(scratch.Path()), std::vector<Text>{"keep.txt"});
 }
 
@@ -131,9 +157,7 @@ TEST_F(DeleteByMaskTest, DoubledBackslashInFolderStillReachesTheFolder) {
   ASSERT_TRUE(::CreateDirectoryA((scratch / "tool").c_str(), nullptr));
   Make(scratch / "tool\\a.exe", FILE_ATTRIBUTE_READONLY);
   Make(scratch / "tool\\b.txt");
-  Text folder = scratch.Path() + "\\\\tool\\";
-  DeleteFilesByMask(folder, "*.exe");
-  EXPECT_EQ(folder, scratch.Path() + "\\\\tool\\");
+  EXPECT_TRUE(DeleteByMasks(scratch.Path() + "\\\\tool\\", {"*.exe"}));
   EXPECT_EQ(FolderNames(scratch / "tool"), std::vector<Text>{"b.txt"});
 }
 
@@ -147,10 +171,8 @@ TEST_F(DeleteByMaskTest, TrailByteBackslashIsNoSeparator) {
   Make(scratch / "tool\xB0\x5C" "parent.exe");  // what "folder + mask" would hit without the "\"
   Make(scratch / "parent.exe");
 
-  Text folder = inner;
-  DeleteFilesByMask(folder, "*.exe");
+  EXPECT_TRUE(DeleteByMasks(inner, {"*.exe"}));
 
-  EXPECT_EQ(folder, inner + "\\");
   EXPECT_TRUE(FolderNames(inner).empty());
   EXPECT_TRUE(FileExistsAt(scratch / "parent.exe"));
   EXPECT_TRUE(FileExistsAt(scratch / "tool\xB0\x5C" "parent.exe"));

@@ -325,6 +325,35 @@ TEST(IsProtectedFolder, AFolderWhoseFinalPathCannotBeToldIsRefused) {
   EXPECT_TRUE(IsProtectedFolder(scratch / "loop\\inside"));
 }
 
+// Folders to be made: judged by where their nearest existing folder really is, with the folders
+// still to be made below it. Nothing of them is made by the judgement.
+TEST(IsProtectedNewFolder, NewFoldersInsideTheWindowsFolderOnlyAreRefused) {
+  ScratchFolder scratch("protected_new");
+  char windows[MAX_PATH] = {};
+  ASSERT_GT(::GetWindowsDirectoryA(windows, MAX_PATH), 0u);
+  const Text programFiles = TextReplaceAll(Text(windows), "windows", "Program Files");
+  const struct {
+    Text path;
+    bool isProtected;
+  } rows[] = {
+      {Text(windows) + "\\NewA\\NewB", true},
+      {Text(windows) + "\\system32\\NewA\\", true},
+      {Slashes(windows) + "/NewA/NewB", true},
+      {Text(windows) + "\\NewA\\..\\..", true},  // the drive's root
+      {Text(windows), true},
+      {programFiles + "\\NewA\\NewB", false},
+      {scratch / "NewA\\NewB", false},
+      {scratch.Path(), false},
+      {"", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("path: " + row.path);
+    EXPECT_EQ(IsProtectedNewFolder(row.path), row.isProtected);
+  }
+  EXPECT_FALSE(FolderExistsAt(Text(windows) + "\\NewA"));
+  EXPECT_FALSE(FolderExistsAt(scratch / "NewA"));
+}
+
 TEST(IsProtectedFolder, EmptyTextIsLeftToTheCaller) { EXPECT_FALSE(IsProtectedFolder("")); }
 
 TEST(NormalizeFolderPath, Table) {

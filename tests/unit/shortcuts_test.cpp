@@ -12,6 +12,7 @@
 #include "base/handles.h"
 #include "base/wide_text.h"
 #include "common/scratch_folder.h"
+#include "common/unix_link.h"
 #include "installer/globals.h"
 #include "installer/support/special_folders.h"
 #include "runtime/files.h"
@@ -307,6 +308,44 @@ TEST_F(StartMenuTest, ExistingBrandFolderKeepsItsOtherContents) {
   EXPECT_EQ(FolderNames(brand_),
             (std::vector<Text>{"TovarozoPlenora工具.lnk", "more", "readme.txt", "卸载zoPlenora工具.lnk"}));
   ExpectBothShortcuts();
+}
+
+// Someone who may write into the Start menu or onto the desktop put links under the shortcuts'
+// names, leading to files of someone else's, or nowhere: each shortcut takes its name as a name,
+// and every file a link led to keeps its content (none is made where a link led nowhere).
+TEST_F(StartMenuTest, LinksUnderTheShortcutNamesAreReplacedAsNames) {
+  if (!RunsUnderWine()) GTEST_SKIP() << "the links are made on Wine's Linux side";
+  ScratchFolder outside("shortcut_targets");
+  const Bytes kept{'k', 'e', 'e', 'p'};
+  for (const char* name : {"tool.dat", "uninstall.dat", "desktop.dat"}) {
+    ASSERT_TRUE(WriteWholeFile(outside / name, kept));
+  }
+  ASSERT_TRUE(::CreateDirectoryA(brand_.c_str(), nullptr));
+  const Text desktopShortcut = OnDesktop("TovarozoPlenora工具.lnk");
+  for (bool dangling : {false, true}) {
+    SCOPED_TRACE(dangling ? "links leading nowhere" : "links to files");
+    const Text prefix = dangling ? "gone-" : "";
+    for (const char* name : {"tool.dat", "uninstall.dat", "desktop.dat"}) {
+      if (dangling) ASSERT_TRUE(WriteWholeFile(outside / (prefix + name), kept));
+    }
+    UnixLink tool(brand_ + "\\TovarozoPlenora工具.lnk", outside / (prefix + "tool.dat"));
+    UnixLink uninstall(brand_ + "\\卸载zoPlenora工具.lnk", outside / (prefix + "uninstall.dat"));
+    UnixLink desktop(desktopShortcut, outside / (prefix + "desktop.dat"));
+    for (const UnixLink* link : {&tool, &uninstall, &desktop}) ASSERT_TRUE(link->Made());
+    for (const char* name : {"tool.dat", "uninstall.dat", "desktop.dat"}) {
+      if (dangling) ASSERT_TRUE(::DeleteFileA((outside / (prefix + name)).c_str()));  // the links lead nowhere now
+    }
+
+    CreateStartMenuShortcuts();
+    CreateDesktopShortcut();
+
+    ExpectBothShortcuts();
+    EXPECT_TRUE(ReadLink(desktopShortcut).loaded);
+    EXPECT_EQ(FolderNames(outside.Path()), (std::vector<Text>{"desktop.dat", "tool.dat", "uninstall.dat"}));
+    for (const char* name : {"tool.dat", "uninstall.dat", "desktop.dat"}) {
+      EXPECT_EQ(RtReadFile(outside / name), kept) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ class UpdateStagingTest : public ::testing::Test {
   void SetUp() override {
     install_ = root_ / "tool";
     ASSERT_TRUE(::CreateDirectoryA(install_.c_str(), nullptr));
+    ASSERT_TRUE(installFolder_.Hold(InstallDir()));
     Put("plnrapp.epk", "old package");
     Put("runtime.fne", "old runtime");
     Put("keep.txt", "not in the update");
@@ -68,6 +69,7 @@ class UpdateStagingTest : public ::testing::Test {
 
   ScratchFolder root_{"staging"};
   Text install_;
+  HeldFolder installFolder_;  // as the install click holds it
 };
 
 TEST_F(UpdateStagingTest, MatchingPackageReplacesInstalledFilesKeepingSubFolders) {
@@ -75,13 +77,13 @@ TEST_F(UpdateStagingTest, MatchingPackageReplacesInstalledFilesKeepingSubFolders
   const Text archive = Archive({Entry("plnrapp.epk", "new package"), Entry("runtime.fne", "new runtime"),
                                 Entry("data/", ""), Entry("data/skins/", ""), Entry("data/skins/a.tvbd", "skin")});
 
-  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
+  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, installFolder_, kNewPackageDigest));
   EXPECT_EQ(Read("plnrapp.epk"), "new package");
   EXPECT_EQ(Read("runtime.fne"), "new runtime");
   EXPECT_EQ(Read("data\\skins\\a.tvbd"), "skin");
   EXPECT_EQ(Read("keep.txt"), "not in the update");
 
-  RemoveUpdateStaging(InstallDir());
+  RemoveUpdateStaging(installFolder_);
   EXPECT_FALSE(FolderExistsAt(UpdateStagingFolder(InstallDir())));
   EXPECT_EQ(FolderNames(install_),
             (std::vector<Text>{"data", "gengxin.zip", "keep.txt", "plnrapp.epk", "runtime.fne"}));
@@ -115,8 +117,8 @@ TEST_F(UpdateStagingTest, ArchivesThatDoNotMatchTheReplyChangeNothing) {
     SCOPED_TRACE(item.what);
     const Text archive = Archive(item.entries);
     const std::map<Text, Bytes> before = Snapshot(install_);
-    EXPECT_FALSE(StageAndApplyUpdate(kComponent, archive, InstallDir(), item.expected));
-    RemoveUpdateStaging(InstallDir());
+    EXPECT_FALSE(StageAndApplyUpdate(kComponent, archive, installFolder_, item.expected));
+    RemoveUpdateStaging(installFolder_);
     EXPECT_EQ(Snapshot(install_), before);
   }
 }
@@ -126,8 +128,8 @@ TEST_F(UpdateStagingTest, DownloadsThatAreNoArchiveChangeNothing) {
   for (const Bytes& download : downloads) {
     ASSERT_TRUE(WriteWholeFile(install_ + "\\gengxin.zip", download));
     const std::map<Text, Bytes> before = Snapshot(install_);
-    EXPECT_FALSE(StageAndApplyUpdate(kComponent, install_ + "\\gengxin.zip", InstallDir(), kNewPackageDigest));
-    RemoveUpdateStaging(InstallDir());
+    EXPECT_FALSE(StageAndApplyUpdate(kComponent, install_ + "\\gengxin.zip", installFolder_, kNewPackageDigest));
+    RemoveUpdateStaging(installFolder_);
     EXPECT_EQ(Snapshot(install_), before);
   }
 }
@@ -135,8 +137,8 @@ TEST_F(UpdateStagingTest, DownloadsThatAreNoArchiveChangeNothing) {
 TEST_F(UpdateStagingTest, EntriesAimedOutsideTheStagingFolderReachNothing) {
   const Text archive = Archive({Entry("plnrapp.epk", "new package"), Entry("../keep.txt", "overwritten"),
                                 Entry("../../outside.txt", "escaped"), Entry("..\\runtime.fne", "escaped")});
-  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
-  RemoveUpdateStaging(InstallDir());
+  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, installFolder_, kNewPackageDigest));
+  RemoveUpdateStaging(installFolder_);
   EXPECT_EQ(Read("keep.txt"), "not in the update");
   EXPECT_EQ(Read("runtime.fne"), "old runtime");
   EXPECT_EQ(Read("plnrapp.epk"), "new package");
@@ -148,8 +150,8 @@ TEST_F(UpdateStagingTest, LeftoversOfAnEarlierStagingAreNotApplied) {
   ASSERT_TRUE(::CreateDirectoryA(staging.c_str(), nullptr));
   ASSERT_TRUE(WriteWholeFile(staging + "\\stale.dll", TextToBytes("stale")));
   const Text archive = Archive({Entry("plnrapp.epk", "new package")});
-  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
-  RemoveUpdateStaging(InstallDir());
+  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, installFolder_, kNewPackageDigest));
+  RemoveUpdateStaging(installFolder_);
   EXPECT_FALSE(FileExistsAt(install_ + "\\stale.dll"));
 }
 
@@ -158,9 +160,9 @@ TEST_F(UpdateStagingTest, FileHeldOpenStaysOldWhileTheOthersAreReplaced) {
                                       OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(lock.Valid());
   const Text archive = Archive({Entry("runtime.fne", "new runtime"), Entry("plnrapp.epk", "new package")});
-  EXPECT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
+  EXPECT_TRUE(StageAndApplyUpdate(kComponent, archive, installFolder_, kNewPackageDigest));
   lock.Reset();
-  RemoveUpdateStaging(InstallDir());
+  RemoveUpdateStaging(installFolder_);
   EXPECT_EQ(Read("runtime.fne"), "old runtime");
   EXPECT_EQ(Read("plnrapp.epk"), "new package");
   EXPECT_FALSE(FolderExistsAt(UpdateStagingFolder(InstallDir())));
@@ -185,8 +187,8 @@ TEST_F(UpdateStagingTest, LinksInTheInstallFolderAreNeverWrittenThrough) {
   const Text archive = Archive({Entry("plnrapp.epk", "new package"), Entry("runtime.fne", "new runtime"),
                                 Entry("data/", ""), Entry("data/keep.tvbd", "overwritten"),
                                 Entry("data/skins/", ""), Entry("data/skins/a.tvbd", "skin")});
-  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest));
-  RemoveUpdateStaging(InstallDir());
+  ASSERT_TRUE(StageAndApplyUpdate(kComponent, archive, installFolder_, kNewPackageDigest));
+  RemoveUpdateStaging(installFolder_);
 
   EXPECT_EQ(Read("plnrapp.epk"), "new package");
   EXPECT_EQ(Read("runtime.fne"), "new runtime");
@@ -209,12 +211,12 @@ TEST_F(UpdateStagingTest, RemovingTheStagingFolderTouchesNothingElse) {
     return all;
   }();
 
-  RemoveUpdateStaging(InstallDir());
+  RemoveUpdateStaging(installFolder_);
   EXPECT_FALSE(FolderExistsAt(staging));
   EXPECT_EQ(Snapshot(install_), before);
 
-  RemoveUpdateStaging("");  // no install folder: nothing to remove, and nothing at a drive's root
-  RemoveUpdateStaging(InstallDir());  // already gone
+  RemoveUpdateStaging(HeldFolder());  // no install folder: nothing to remove, and nothing at a drive's root
+  RemoveUpdateStaging(installFolder_);  // already gone
   EXPECT_EQ(Snapshot(install_), before);
 }
 
@@ -230,7 +232,7 @@ TEST_F(UpdateStagingTest, RemovingTheStagingFolderStopsWhenToldAndALaterOneEndsI
   ASSERT_TRUE(WriteWholeFile(staging + "\\plnrapp.epk", TextToBytes("staged")));
 
   int askedAfterStop = 0;
-  EXPECT_FALSE(RemoveUpdateStaging(InstallDir(), [&] {
+  EXPECT_FALSE(RemoveUpdateStaging(installFolder_, [&] {
     if (FolderNames(many).size() > 10) return true;
     ++askedAfterStop;
     return askedAfterStop > 1;  // a removal that asked again would go on
@@ -238,10 +240,10 @@ TEST_F(UpdateStagingTest, RemovingTheStagingFolderStopsWhenToldAndALaterOneEndsI
   EXPECT_EQ(askedAfterStop, 1);
   EXPECT_EQ(FolderNames(many).size(), 10u);
 
-  EXPECT_TRUE(RemoveUpdateStaging(InstallDir()));
+  EXPECT_TRUE(RemoveUpdateStaging(installFolder_));
   EXPECT_FALSE(FolderExistsAt(staging));
   EXPECT_EQ(Snapshot(install_), installed);
-  EXPECT_TRUE(RemoveUpdateStaging(InstallDir()));  // nothing left to remove
+  EXPECT_TRUE(RemoveUpdateStaging(installFolder_));  // nothing left to remove
 }
 
 // Links someone else placed in the staging folder, or in its place, go as links (a folder link
@@ -260,18 +262,18 @@ TEST_F(UpdateStagingTest, RemovingTheStagingFolderLeavesWhatLinksInItLeadTo) {
     UnixLink fileLink(staging + "\\system.dll", outside + "\\system.dll");
     UnixLink folderLink(staging + "\\empty", outside + "\\empty");
     ASSERT_TRUE(fileLink.Made() && folderLink.Made());
-    RemoveUpdateStaging(InstallDir());
+    RemoveUpdateStaging(installFolder_);
     EXPECT_FALSE(FileExistsAt(staging + "\\plnrapp.epk"));
     EXPECT_EQ(::GetFileAttributesA((staging + "\\system.dll").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(FolderNames(outside), (std::vector<Text>{"empty", "system.dll"}));
     EXPECT_EQ(BytesToText(RtReadFile(outside + "\\system.dll")), "a file of the system");
   }
-  RemoveUpdateStaging(InstallDir());
+  RemoveUpdateStaging(installFolder_);
   EXPECT_FALSE(FolderExistsAt(staging));
 
   UnixLink stagingLink(staging, outside);
   ASSERT_TRUE(stagingLink.Made());
-  RemoveUpdateStaging(InstallDir());
+  RemoveUpdateStaging(installFolder_);
   EXPECT_EQ(FolderNames(outside), (std::vector<Text>{"empty", "system.dll"}));
   EXPECT_EQ(BytesToText(RtReadFile(outside + "\\system.dll")), "a file of the system");
 }
@@ -314,7 +316,7 @@ TEST_F(UpdateStagingTest, ArchivesBeyondTheBoundsAreRefusedBeforeAnythingIsAppli
     ASSERT_TRUE(WriteWholeFile(install_ + "\\gengxin.zip", item.zip));
     const std::map<Text, Bytes> before = Snapshot(install_);
     const DWORD start = ::GetTickCount();
-    EXPECT_FALSE(StageAndApplyUpdate(kComponent, install_ + "\\gengxin.zip", InstallDir(), kNewPackageDigest));
+    EXPECT_FALSE(StageAndApplyUpdate(kComponent, install_ + "\\gengxin.zip", installFolder_, kNewPackageDigest));
     EXPECT_LT(::GetTickCount() - start, 3000u);  // refused, not unpacked
     const Text staging = UpdateStagingFolder(InstallDir());
     if (item.anythingStaged) {
@@ -323,7 +325,7 @@ TEST_F(UpdateStagingTest, ArchivesBeyondTheBoundsAreRefusedBeforeAnythingIsAppli
     } else {
       EXPECT_TRUE(!FolderExistsAt(staging) || FolderNames(staging).empty());
     }
-    RemoveUpdateStaging(InstallDir());
+    RemoveUpdateStaging(installFolder_);
     EXPECT_EQ(Snapshot(install_), before);
   }
 }
@@ -339,11 +341,11 @@ TEST_F(UpdateStagingTest, StagingStopsWhenToldBetweenEntriesAndWithinOne) {
     SCOPED_TRACE(stopAt);
     int asked = 0;
     const std::map<Text, Bytes> before = Snapshot(install_);
-    EXPECT_FALSE(StageAndApplyUpdate(kComponent, archive, InstallDir(), kNewPackageDigest,
+    EXPECT_FALSE(StageAndApplyUpdate(kComponent, archive, installFolder_, kNewPackageDigest,
                                      [&] { return ++asked < stopAt; }));
     EXPECT_EQ(asked, stopAt);
     EXPECT_FALSE(FileExistsAt(UpdateStagingFolder(InstallDir()) + "\\big.bin"));
-    RemoveUpdateStaging(InstallDir());
+    RemoveUpdateStaging(installFolder_);
     EXPECT_EQ(Snapshot(install_), before);
   }
 }

@@ -20,6 +20,7 @@ bool CreateFileSystemObject(RtComObject& fileSystem) {
 std::vector<Text> MatchingFiles(const Text& fileSpec) {
   std::vector<Text> names;
   WIN32_FIND_DATAA found{};
+  if (fileSpec.empty()) return names;
   UniqueFindHandle find(::FindFirstFileA(fileSpec.c_str(), &found));
   if (!find) return names;
   do {
@@ -35,19 +36,23 @@ void PrepareMaskDeletion() {
   CreateFileSystemObject(fileSystem);
 }
 
-void DeleteFilesByMask(Text& folder, const Text& mask) {
+bool DeleteFilesByMask(const HeldFolder& folder, const Text& mask) {
   RtComObject fileSystem;
   if (!CreateFileSystemObject(fileSystem)) {
     RtComClear(fileSystem);
-    return;
+    return !folder.Lost();
   }
-  folder = WithFinalBackslash(folder);
-  const Text fileSpec = folder + (mask.empty() ? Text("*.*") : mask);
+  const Text fileSpec = folder.NameBelow(mask.empty() ? Text("*.*") : mask);
   // The object's DeleteFile deletes by name, and under Wine a deletion by name deletes what a
   // link under the name leads to: an install folder anyone could write into may hold a link
   // named like an old program file that leads to another program's file. So the files it
   // would delete, read-only ones included, are taken away as names instead, each replaced by
   // an empty file of our own that is then deleted through its handle.
-  for (const Text& name : MatchingFiles(fileSpec)) DeleteFileAsName(folder + name, ReadOnlyFile::kReplace);
+  // Each name is joined to the folder's name anew, right after asking where that name leads: a
+  // folder swapped for a link meanwhile takes none of the names after it.
+  for (const Text& name : MatchingFiles(fileSpec)) {
+    if (!folder.DeleteFileBelow(name, ReadOnlyFile::kReplace) && folder.Lost()) break;
+  }
   RtComClear(fileSystem);
+  return !folder.Lost();
 }

@@ -191,6 +191,24 @@ bool IsProtectedFolder(const Text& path) {
   return nothingThere && OpensProtectedFolder(form, nothingThere);
 }
 
+bool IsProtectedNewFolder(const Text& path) {
+  if (path.empty()) return false;
+  Text existing = NormalizeFolderPath(path);
+  if (IsProtectedForm(existing)) return true;
+  Text missing;  // the folders to be made, each with a "\" before it
+  for (;;) {
+    const FinalFolderPath found = LookUpFinalFolderPath(AnsiToWide(WithFinalBackslash(existing)));
+    if (found.lookup == FolderLookup::kFound) {
+      return IsProtectedForm(NormalizeFolderPath(WideToAnsi(found.path.c_str())) + missing);
+    }
+    if (found.lookup == FolderLookup::kUnknown || IsRootFolderForm(existing)) return IsProtectedFolder(path);
+    const int last = TextFindReverse(existing, "\\");
+    if (last < 1) return IsProtectedFolder(path);
+    missing = TextRight(existing, static_cast<int>(existing.size()) - last + 1) + missing;
+    existing = TextLeft(existing, last - 1);
+  }
+}
+
 bool IsProtectedOpenedFolder(HANDLE folder) { return IsProtectedFinalPath(FinalPathOfOpened(folder)); }
 
 void LookUpProtectedFolders() { ProtectedFolders(); }

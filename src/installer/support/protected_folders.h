@@ -34,6 +34,14 @@ bool IsProtectedFolder(const Text& path);
 // IsProtectedFolder judges it, or when its final path cannot be told.
 bool IsProtectedOpenedFolder(HANDLE folder);
 
+// True when the folder `path` would be made where no install folder may be: the nearest folder
+// of the path that exists is judged on its final path (after every link and drive mapping), and
+// the folders still to be made below it are added to that path; the whole is protected when it
+// lies in the Windows folder or is a folder the shell names, as IsProtectedFolder judges it. A
+// path of which no part can be told, or that resolves to nothing, counts as protected. For an
+// existing folder the same as IsProtectedFolder.
+bool IsProtectedNewFolder(const Text& path);
+
 // Looks the well-known folders up, as the first IsProtectedFolder would: they are looked up once
 // and do not move while the setup runs. For a moment when the install waits anyway.
 void LookUpProtectedFolders();

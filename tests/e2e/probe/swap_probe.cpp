@@ -4,9 +4,10 @@
 //  - renames FOLDER away (Windows refuses it while the setup holds the folder),
 //  - renames FOLDER's parent away and makes the parent anew,
 //  - puts a folder link to TARGET under FOLDER's name; where links cannot be made (Wine), a new
-//    real folder with canary.exe and canary.dll in it instead, a folder nobody judged.
+//    real folder with canary.exe and canary.dll in it instead, a folder nobody judged, or, with
+//    "move", TARGET itself moved under FOLDER's name (its files are the canaries then).
 // Prints one line: "rename_folder=0|1 rename_parent=0|1 link=0|1 real_folder=0|1".
-// Usage: swap_probe.exe TRIGGER FOLDER TARGET
+// Usage: swap_probe.exe TRIGGER FOLDER TARGET [move]
 #include <windows.h>
 #include <shellapi.h>
 
@@ -32,10 +33,11 @@ int main() {
   int argc = 0;
   LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
   if (!argv || argc < 4) {
-    std::printf("usage: swap_probe TRIGGER FOLDER TARGET\n");
+    std::printf("usage: swap_probe TRIGGER FOLDER TARGET [move]\n");
     return 2;
   }
   const std::wstring trigger = argv[1], folder = argv[2], target = argv[3];
+  const bool moveTarget = argc > 4 && std::wstring(argv[4]) == L"move";
   ::LocalFree(argv);
   const std::wstring parent = folder.substr(0, folder.find_last_of(L'\\'));
 
@@ -52,7 +54,9 @@ int main() {
   const bool linked =
       ::CreateSymbolicLinkW(folder.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) != FALSE && Exists(folder);
   bool realFolder = false;
-  if (!linked && ::CreateDirectoryW(folder.c_str(), nullptr)) {
+  if (!linked && moveTarget) {
+    realFolder = ::MoveFileW(target.c_str(), folder.c_str()) != FALSE;
+  } else if (!linked && ::CreateDirectoryW(folder.c_str(), nullptr)) {
     realFolder = WriteCanary(folder + L"\\canary.exe") && WriteCanary(folder + L"\\canary.dll");
   }
   std::printf("rename_folder=%d rename_parent=%d link=%d real_folder=%d\n", renamedFolder ? 1 : 0,
