@@ -26,6 +26,10 @@ Text ReadPathBox() { return RtReadTextProperty(SetupWindow, InstallPathEdit, kPr
 // install folder (none at all, a drive's root, a folder that Windows or the shell own).
 bool HoldJudgedFolder(const Text& typed) {
   if (typed.empty() || !HoldInstallFolder(typed)) return false;
+  // What the pause before has not looked up of the well-known folders (a folder that was there
+  // already had no pause) is looked up now, with the window answering between the pieces.
+  RtBusyWork busy;
+  while (LookUpProtectedFoldersPiece()) busy.Poll();
   if (IsProtectedFolder(typed) || IsProtectedOpenedFolder(HeldInstallFolder())) return false;
   // Judged by name a moment after it was held: the name must still lead to it.
   return InstallFolderStillHeld(typed);
@@ -47,7 +51,7 @@ void OnInstallClicked() {
   if (!IsExistingDirectory(ReadPathBox())) {
     ShowStatus("安装进度：正在创建安装目录...");
     // The well-known folders that the check below compares with are looked up meanwhile.
-    PauseOneSecondPreparing(LookUpProtectedFolders);
+    PauseOneSecondPreparing(LookUpProtectedFoldersPiece);
     Text folder = ReadPathBox();  // the user may have edited the box during the pause
     EnsureDirectoryExists(folder);
   }
@@ -62,7 +66,7 @@ void OnInstallClicked() {
   AcceptInstallFolder(typed);
 
   ShowStatus("安装进度：正在清空旧版文件...");
-  PauseOneSecondPreparing(PrepareMaskDeletion);
+  PauseOneSecondPreparing({PrepareMaskDeletion});
   static const char* const kOldFileMasks[] = {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"};
   for (const char* mask : kOldFileMasks) {
     if (!InstallFolderStillHeld(g_installDir)) {

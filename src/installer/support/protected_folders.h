@@ -34,6 +34,8 @@ bool IsProtectedFolder(const Text& path);
 // IsProtectedFolder judges it, or when its final path cannot be told.
 bool IsProtectedOpenedFolder(HANDLE folder);
 
-// Looks the well-known folders up, as the first IsProtectedFolder would: they are looked up once
-// and do not move while the setup runs. For a moment when the install waits anyway.
-void LookUpProtectedFolders();
+// Looks up the next few of the well-known folders that the first IsProtectedFolder would look up
+// all at once (they are looked up once and do not move while the setup runs): false once all
+// are. For the pieces of a moment when the install waits anyway, with the window answering
+// between them.
+bool LookUpProtectedFoldersPiece();
