@@ -45,6 +45,10 @@ target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizi
 # What ships carries no symbol table and no debug data: nearly half the program's own size.
 # (The test programs keep theirs.)
 target_link_options(setup PRIVATE -s)
+# Every thread that the program does not size itself gets the stack its header names, whole:
+# WinINet's worker in the thread pool, which runs the update check's requests, among them (Wine
+# commits a stack in full). Windows' usual megabyte, not the toolchain's two.
+target_link_options(setup PRIVATE -Wl,--stack,0x100000)
 # The entry point restricts where libraries are loaded from, then starts the C run time
 # (src/runtime/entry/process_start.cpp). 32-bit C names carry a leading underscore.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)

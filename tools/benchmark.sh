@@ -133,7 +133,8 @@ The install starts two threads (the uninstall entry's and the update check's). U
 thread holds about 2 MiB of private memory of Wine's own (about 3 MiB in a 32-bit program),
 whatever its stack's size, and an ended thread's is kept until another thread ends: most of
 the memory figure is that, measured on its own by \`thread_memory.exe\` and shown taken off in
-the row below it.
+the row below it. The uninstall entry is written by a worker of the
+thread pool, which then runs the update check's requests in WinINet's asynchronous mode.
 
 Wine's shell starts its menu builder, a process of its own, for every shortcut saved and waits
 for it to start (some 25 to 40 ms each; the install saves three), which Windows does not do; the

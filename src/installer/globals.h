@@ -19,7 +19,7 @@ extern Text g_installDir;
 // The one registry-access object, made by CreateGlobalObjects, destroyed by OnProgramExit.
 extern UniqueObject<RegistryAccess> g_registry;
 
-// The registry thread's handle, set by StartRegistryThread on the UI thread before the update
+// The registry thread's end (an event set once the entry is written), set by StartRegistryThread on the UI thread before the update
 // thread starts. The update thread's finish and the window's destruction wait on it; it is
 // closed only when the process ends.
 extern UniqueHandle g_registryThread;

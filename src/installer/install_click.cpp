@@ -28,6 +28,10 @@ Text ReadPathBox() { return RtReadTextProperty(SetupWindow, InstallPathEdit, kPr
 // install folder (none at all, a drive's root, a folder that Windows or the shell own).
 bool HoldJudgedFolder(const Text& typed) {
   if (typed.empty() || !HoldInstallFolder(typed)) return false;
+  // What the pause before has not looked up of the well-known folders (a folder that was there
+  // already had no pause) is looked up now, with the window answering between the pieces.
+  RtBusyWork busy;
+  while (LookUpProtectedFoldersPiece()) busy.Poll();
   if (IsProtectedFolder(typed) || IsProtectedOpenedFolder(HeldInstallFolder())) return false;
   // Judged by name a moment after it was held: the name must still lead to it.
   return InstallFolderStillHeld(typed);
@@ -46,7 +50,7 @@ void OnInstallClicked() {
   if (!IsExistingDirectory(ReadPathBox())) {
     ShowStatus("安装进度：正在创建安装目录...");
     // The well-known folders that the check below compares with are looked up meanwhile.
-    PauseOneSecondPreparing(LookUpProtectedFolders);
+    PauseOneSecondPreparing(LookUpProtectedFoldersPiece);
     Text folder = ReadPathBox();  // the user may have edited the box during the pause
     // Judged before anything is made: a folder refused below must not be left made inside the
     // Windows folder, or made where a folder the shell names belongs.
@@ -68,7 +72,7 @@ void OnInstallClicked() {
   AcceptInstallFolder(WithFinalBackslash(typed));
 
   ShowStatus("安装进度：正在清空旧版文件...");
-  PauseOneSecondPreparing(PrepareMaskDeletion);
+  PauseOneSecondPreparing({PrepareMaskDeletion});
   // Each deletion asks first whether the folder's name still leads to the folder judged; once
   // it leads elsewhere, nothing more is deleted and the click ends.
   static const char* const kOldFileMasks[] = {"*.exe", "*.fne", "*.epk", "*.dll", "*.zip", "*.fnr"};

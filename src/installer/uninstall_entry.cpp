@@ -1,12 +1,13 @@
 #include "installer/uninstall_entry.h"
 
+#include <windows.h>
+
 #include <memory>
 
 #include "build_settings.h"
 #include "installer/globals.h"
 #include "installer/tool_names.h"
 #include "runtime/registry_commands.h"
-#include "runtime/thread.h"
 
 namespace {
 
@@ -34,11 +35,32 @@ DWORD WINAPI RegistryThreadProc(LPVOID parameter) {
   return 0;
 }
 
+namespace {
+
+DWORD WINAPI RegistryWork(LPVOID parameter) {
+  RegistryThreadProc(parameter);
+  ::SetEvent(g_registryThread.Get());
+  return 0;
+}
+
+}  // namespace
+
 void StartRegistryThread() {
   // The thread's own copy: the exit routine releases the global, and a close that does not
   // wait for the thread to end (its wait has a limit) must not pull the folder from under it.
   auto installDir = std::make_unique<Text>(g_installDir);
-  if (ThreadStart(RegistryThreadProc, installDir.get(), g_registryThread.Put())) installDir.release();
+  // A worker of the process's thread pool writes it, not a thread made for it: WinINet's
+  // asynchronous mode runs the update check's requests on that pool a moment later, and the
+  // worker idle by then takes them. Under Wine every thread holds 2 MiB, and an ended one's
+  // stays until another ends, so a thread of its own would hold them through the update check.
+  // The event the waits below wait on is set once the entry is written.
+  g_registryThread.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  if (!g_registryThread) return;
+  if (::QueueUserWorkItem(RegistryWork, installDir.get(), WT_EXECUTEDEFAULT)) {
+    installDir.release();
+  } else {
+    g_registryThread.Reset();
+  }
 }
 
 void WaitForRegistryThread(DWORD timeoutMs) {

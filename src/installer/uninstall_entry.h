@@ -1,4 +1,4 @@
-// The uninstall entry under HKEY_CURRENT_USER, written on a thread of its own.
+// The uninstall entry under HKEY_CURRENT_USER, written by a worker of the thread pool.
 #pragma once
 
 #include <windows.h>
@@ -12,8 +12,9 @@ void WriteUninstallEntry(const Text& installDir);
 // to, a Text on the heap that the thread owns from its start and frees.
 DWORD WINAPI RegistryThreadProc(LPVOID parameter);
 
-// Starts the registry thread with its own copy of this run's install folder (`g_installDir`),
-// its handle going to `g_registryThread`. Called on the UI thread.
+// Starts the registry thread, a worker of the process's thread pool, with its own copy of this
+// run's install folder (`g_installDir`); `g_registryThread` gets an event that is set once the
+// entry is written. Called on the UI thread.
 void StartRegistryThread();
 
 // How long the install's finish and the window's destruction give the registry thread to end

@@ -1,7 +1,9 @@
 // Measures the private memory that Wine keeps for the program's own threads, which the install's
-// memory figure holds whatever the program does: the install starts the uninstall entry's
-// thread, which ends within a second, and then the update check's thread. Both are started here
-// the same way (ThreadStart), the first ended before the second starts, and the private bytes
+// memory figure holds whatever the program does: the install has two threads besides the
+// window's, the thread pool's worker that writes the uninstall entry and then runs the update
+// check's requests, and the update check's thread. Two are started here the same way
+// (ThreadStart), the first ended before the second starts (under Wine an ended thread's memory
+// stays until another thread ends, as a running one's would), and the private bytes
 // committed are counted (as the memory probe counts them) before the first and while the second
 // runs:
 //   thread_memory held_bytes=X threads=2

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "common/message_window.h"
 
@@ -164,6 +165,7 @@ TEST(PauseOneSecondPreparing, PreparesWithinTheSecondAfterThePaint) {
     ++preparations;
     paintsWhenPrepared = window.Count(WM_PAINT);
     Sleep(800);
+    return false;
   });
   const double elapsed = MillisecondsSince(start);
 
@@ -171,6 +173,39 @@ TEST(PauseOneSecondPreparing, PreparesWithinTheSecondAfterThePaint) {
   EXPECT_GT(paintsWhenPrepared, paintsBefore);  // what was shown is painted before the work
   EXPECT_GE(elapsed, 1000.0);
   EXPECT_LT(elapsed, 1700.0);  // the work's 800 ms lie inside the second, not after it
+}
+
+// The window answers between two pieces of the work, not only once all of it is done: a
+// message posted by a piece is dispatched before the next piece runs.
+TEST(PauseOneSecondPreparing, DispatchesBetweenThePieces) {
+  MessageWindow window;
+  ASSERT_NE(window.Handle(), nullptr);
+  constexpr UINT kPosted = WM_APP + 4;
+  std::vector<int> seenByPiece;
+  PauseOneSecondPreparing([&] {
+    seenByPiece.push_back(window.Count(kPosted));
+    PostMessageA(window.Handle(), kPosted, 0, 0);
+    return seenByPiece.size() < 3;
+  });
+  EXPECT_EQ(seenByPiece, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(window.Count(kPosted), 3);
+
+  // A fixed list of pieces runs each once, in its order, with the same dispatching between them.
+  static std::vector<int>* seen = nullptr;
+  static HWND target = nullptr;
+  seenByPiece.clear();
+  seen = &seenByPiece;
+  target = window.Handle();
+  auto piece = [] {
+    seen->push_back(0);
+    PostMessageA(target, kPosted, 0, 0);
+  };
+  Clock::time_point start = Clock::now();
+  PauseOneSecondPreparing({+piece, +[] { seen->push_back(1); }, +piece});
+  EXPECT_EQ(seenByPiece, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(window.Count(kPosted), 5);
+  EXPECT_GE(MillisecondsSince(start), 1000.0);
+  EXPECT_LT(MillisecondsSince(start), kSecondAtMost);
 }
 
 TEST(DelayWithoutTimer, KeepsTheTimeAndDispatches) {

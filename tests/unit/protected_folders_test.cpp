@@ -46,6 +46,19 @@ void CheckRows(const std::vector<Row>& rows) {
   }
 }
 
+// First in this program: the look-up has not begun yet. The UI thread looks the folders up during
+// a pause and dispatches its messages between the pieces, so no piece may hold many folders: a
+// piece for each CSIDL number at least, and once all are looked up, nothing is left to do.
+TEST(LookUpProtectedFoldersPiece, ComesInAPieceForEveryFolder) {
+  int pieces = 1;
+  while (LookUpProtectedFoldersPiece()) ++pieces;
+  EXPECT_GT(pieces, 0x3F);
+  EXPECT_FALSE(LookUpProtectedFoldersPiece());
+  EXPECT_TRUE(IsProtectedFolder(ShellFolder(CSIDL_PERSONAL)));
+  EXPECT_TRUE(IsProtectedFolder(ShellFolder(CSIDL_SYSTEM)));
+  EXPECT_TRUE(IsProtectedFolder(Environment("ProgramData")));
+}
+
 TEST(IsProtectedFolder, DriveRootsInEveryForm) {
   CheckRows({
       {"C:\\", true},

@@ -2,6 +2,8 @@
 // back the way Windows' program list reads it.
 #include <windows.h>
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "base/handles.h"
@@ -81,6 +83,40 @@ TEST_F(UninstallEntryTest, ThreadWritesItsOwnCopyOfTheFolder) {
   EXPECT_EQ(RegistryThreadProc(new Text("D:\\Handed\\")), 0u);
   ExpectText("lujing", "D:\\Handed\\");
   ExpectText("UninstallString", "D:\\Handed\\\\Uninstall.exe");
+}
+
+// Private memory committed in this process, as Windows accounts for it.
+std::int64_t PrivateCommitted() {
+  std::int64_t total = 0;
+  std::uintptr_t at = 0;
+  MEMORY_BASIC_INFORMATION region{};
+  while (::VirtualQuery(reinterpret_cast<void*>(at), &region, sizeof region) == sizeof region) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += static_cast<std::int64_t>(region.RegionSize);
+    const std::uintptr_t next = reinterpret_cast<std::uintptr_t>(region.BaseAddress) + region.RegionSize;
+    if (next <= at) break;
+    at = next;
+  }
+  return total;
+}
+
+DWORD WINAPI SignalWork(LPVOID done) {
+  ::SetEvent(static_cast<HANDLE>(done));
+  return 0;
+}
+
+// The entry is written by the thread pool's worker that WinINet's asynchronous requests take
+// next, not by a thread made for it: under Wine each thread holds about 2 MiB, and an ended
+// thread's stay until another ends. With a worker of the pool idle, the entry takes no more.
+TEST_F(UninstallEntryTest, WrittenByTheThreadPoolsIdleWorker) {
+  UniqueHandle done(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(::QueueUserWorkItem(SignalWork, done.Get(), WT_EXECUTEDEFAULT));
+  ASSERT_EQ(::WaitForSingleObject(done.Get(), 10000), WAIT_OBJECT_0);
+  ::Sleep(300);  // the worker back waiting for work
+  const std::int64_t before = PrivateCommitted();
+  g_installDir = "C:\\x\\Shop\\";
+  RunRegistryThread();
+  EXPECT_LT(PrivateCommitted() - before, 1024 * 1024);
+  ExpectText("lujing", "C:\\x\\Shop\\");
 }
 
 // A folder that never got its final "\" (no deletion object could be made) is stored as typed.

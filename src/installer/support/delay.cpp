@@ -104,11 +104,19 @@ std::int64_t PerformanceFrequency() {
 
 }  // namespace
 
-void PauseOneSecondPreparing(const std::function<void()>& prepare) {
+void PauseOneSecondPreparing(const std::function<bool()>& prepare) {
   PauseSchedule pause;
   RtProcessEvents();
-  prepare();
+  while (prepare()) RtProcessEvents();
   pause.PauseUntil(1000);
+}
+
+void PauseOneSecondPreparing(std::initializer_list<void (*)()> pieces) {
+  auto next = pieces.begin();
+  PauseOneSecondPreparing([&next, &pieces] {
+    if (next != pieces.end()) (*next++)();
+    return next != pieces.end();
+  });
 }
 
 PauseSchedule::PauseSchedule() : start_(PerformanceCounter()), frequency_(PerformanceFrequency()) {}

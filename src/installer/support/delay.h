@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 // `unit`: 0 milliseconds, 1 seconds, 2 minutes, 3 hours; any other value is its own multiplier
 // (10 means ten milliseconds). The given-flags are not consulted: an omitted value is 0. The due
@@ -22,8 +23,12 @@ void PauseOneSecond();
 
 // The same second, in which `prepare` runs once the window has painted what the step before it
 // showed. For work that changes nothing the user sees and that nothing done during the pause
-// can change, which then costs the install no time of its own.
-void PauseOneSecondPreparing(const std::function<void()>& prepare);
+// can change, which then costs the install no time of its own. The work comes in pieces, each
+// short: `prepare` is called again, with the window's waiting messages dispatched in between,
+// until it returns false.
+void PauseOneSecondPreparing(const std::function<bool()>& prepare);
+// The same with work whose pieces are known beforehand: each runs in its turn.
+void PauseOneSecondPreparing(std::initializer_list<void (*)()> pieces);
 
 // Responsive pauses that keep to a schedule: PauseUntil(offset) pauses until `offset`
 // milliseconds after the schedule was made. A run of short pauses (the progress bar's steps)

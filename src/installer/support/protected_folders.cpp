@@ -6,6 +6,7 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,22 +62,6 @@ class ComForThisThread {
   bool initialised_;
 };
 
-// Every folder the shell knows by an id, the user's and all users' alike (music, pictures,
-// saved games, links, templates, send-to...): the shell and other programs keep their own files
-// there, and a folder added by a later Windows is covered without a change here.
-void AddEveryKnownFolder(std::vector<Text>& folders) {
-  ComForThisThread com;
-  ComPtr<IKnownFolderManager> manager;
-  if (FAILED(::CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
-                                manager.PutVoid()))) {
-    return;
-  }
-  UniqueCoTaskMem<KNOWNFOLDERID> ids;
-  UINT count = 0;
-  if (FAILED(manager->GetFolderIds(ids.Put(), &count)) || !ids) return;
-  for (UINT index = 0; index < count; ++index) AddKnownFolder(folders, ids.Get()[index]);
-}
-
 void AddEnvironmentFolder(std::vector<Text>& folders, const wchar_t* name) {
   AddFolder(folders, WideCallText([name](wchar_t* buffer, DWORD size) {
     return ::GetEnvironmentVariableW(name, buffer, size);
@@ -90,62 +75,137 @@ std::wstring ParentOf(std::wstring path) {
   return last == std::wstring::npos || last < 3 ? std::wstring() : path.substr(0, last);
 }
 
-
 struct ProtectedForms {
   std::vector<Text> folders;  // refused themselves; their sub-folders are ordinary
   std::vector<Text> trees;    // refused with every folder inside them
 };
 
-ProtectedForms CollectProtectedFolders() {
-  ProtectedForms forms;
-  std::vector<Text>& folders = forms.folders;
-  // Every folder the shell names by a CSIDL number, whether or not it names it by an id too.
-  for (int csidl = 0; csidl <= 0x3F; ++csidl) AddShellFolder(folders, csidl);
-  AddEveryKnownFolder(folders);
-  // Without the known-folder manager, the ones an install folder is most often typed into.
-  for (REFKNOWNFOLDERID id : {FOLDERID_Downloads, FOLDERID_UserProfiles, FOLDERID_Public, FOLDERID_LocalAppDataLow,
-                              FOLDERID_SavedGames, FOLDERID_Links, FOLDERID_Contacts, FOLDERID_SavedSearches}) {
-    AddKnownFolder(folders, id);
-  }
-  // The profile's application-data folder, which holds the roaming and the local one.
-  AddFolder(folders, ParentOf(KnownFolderPath(FOLDERID_RoamingAppData)));
-  AddFolder(folders, ParentOf(KnownFolderPath(FOLDERID_LocalAppData)));
-  AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); }));
+// Every folder the shell names by a CSIDL number, whether or not it names it by an id too.
+constexpr int kLastCsidl = 0x3F;
 
-  // The Windows folder with everything in it: drivers, the component store, the system's own
-  // temporary folder and whatever a later Windows adds there.
-  const std::wstring windows = WideCallText([](wchar_t* buffer, DWORD size) {
-    return static_cast<DWORD>(::GetWindowsDirectoryW(buffer, size));
-  });
-  AddFolder(forms.trees, windows);
-  AddFolder(forms.trees, WideCallText([](wchar_t* buffer, DWORD size) {
-    return static_cast<DWORD>(::GetSystemWindowsDirectoryW(buffer, size));
-  }));
-  // Seen from a 32-bit program on 64-bit Windows, this alias is the real system folder.
-  if (!windows.empty()) AddFolder(forms.trees, windows + L"\\Sysnative");
-  for (const auto& folder : {WideCallText([](wchar_t* buffer, DWORD size) {
-                               return static_cast<DWORD>(::GetSystemDirectoryW(buffer, size));
-                             }),
-                             WideCallText([](wchar_t* buffer, DWORD size) {
-                               return static_cast<DWORD>(::GetSystemWow64DirectoryW(buffer, size));
-                             })}) {
-    AddFolder(forms.trees, folder);
+// The look-up, one piece at a time: a piece looks up one folder (or opens the known-folder
+// manager), so that the UI thread, which looks them up during a pause, answers between pieces.
+// Looked up as a whole, the hundred-odd folders and where each really is keep it away from its
+// messages for a third of a second under Wine.
+class ProtectedFolderLookUp {
+ public:
+  // Looks up the next piece; false once every folder has been looked up.
+  bool Next() {
+    if (csidl_ <= kLastCsidl) {
+      AddShellFolder(forms_.folders, csidl_++);
+      return true;
+    }
+    if (!managerAsked_) {
+      managerAsked_ = true;
+      OpenKnownFolderManager();
+      return true;
+    }
+    if (id_ < idCount_) {
+      AddKnownFolder(forms_.folders, ids_.Get()[id_++]);
+      if (id_ == idCount_) LetKnownFolderManagerGo();
+      return true;
+    }
+    if (rest_ < kRestPieces) {
+      AddOthers(rest_++);
+      return rest_ < kRestPieces;
+    }
+    return false;
   }
-  // The 64-bit Program Files folders, which the shell does not name to a 32-bit program.
-  AddEnvironmentFolder(folders, L"ProgramW6432");
-  AddEnvironmentFolder(folders, L"CommonProgramW6432");
-  AddEnvironmentFolder(folders, L"ProgramFiles");
-  AddEnvironmentFolder(folders, L"ProgramFiles(x86)");
-  AddEnvironmentFolder(folders, L"ProgramData");
-  AddEnvironmentFolder(folders, L"USERPROFILE");
-  AddEnvironmentFolder(folders, L"PUBLIC");
-  return forms;
-}
+
+  const ProtectedForms& Forms() const { return forms_; }
+
+ private:
+  static constexpr int kRestPieces = 4;
+
+  // Every folder the shell knows by an id, the user's and all users' alike (music, pictures,
+  // saved games, links, templates, send-to...): the shell and other programs keep their own
+  // files there, and a folder added by a later Windows is covered without a change here.
+  void OpenKnownFolderManager() {
+    com_ = std::make_unique<ComForThisThread>();
+    ComPtr<IKnownFolderManager> manager;
+    if (FAILED(::CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IKnownFolderManager, manager.PutVoid())) ||
+        FAILED(manager->GetFolderIds(ids_.Put(), &idCount_)) || !ids_) {
+      idCount_ = 0;
+    }
+    if (idCount_ == 0) LetKnownFolderManagerGo();
+  }
+
+  void LetKnownFolderManagerGo() {
+    ids_.Reset();
+    idCount_ = 0;
+    com_.reset();
+  }
+
+  void AddOthers(int piece) {
+    std::vector<Text>& folders = forms_.folders;
+    switch (piece) {
+      case 0:
+        // Without the known-folder manager, the ones an install folder is most often typed into.
+        for (REFKNOWNFOLDERID id : {FOLDERID_Downloads, FOLDERID_UserProfiles, FOLDERID_Public,
+                                    FOLDERID_LocalAppDataLow, FOLDERID_SavedGames, FOLDERID_Links,
+                                    FOLDERID_Contacts, FOLDERID_SavedSearches}) {
+          AddKnownFolder(folders, id);
+        }
+        break;
+      case 1:
+        // The profile's application-data folder, which holds the roaming and the local one.
+        AddFolder(folders, ParentOf(KnownFolderPath(FOLDERID_RoamingAppData)));
+        AddFolder(folders, ParentOf(KnownFolderPath(FOLDERID_LocalAppData)));
+        AddFolder(folders, WideCallText([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); }));
+        break;
+      case 2: {
+        // The Windows folder with everything in it: drivers, the component store, the system's
+        // own temporary folder and whatever a later Windows adds there.
+        const std::wstring windows = WideCallText([](wchar_t* buffer, DWORD size) {
+          return static_cast<DWORD>(::GetWindowsDirectoryW(buffer, size));
+        });
+        AddFolder(forms_.trees, windows);
+        AddFolder(forms_.trees, WideCallText([](wchar_t* buffer, DWORD size) {
+          return static_cast<DWORD>(::GetSystemWindowsDirectoryW(buffer, size));
+        }));
+        // Seen from a 32-bit program on 64-bit Windows, this alias is the real system folder.
+        if (!windows.empty()) AddFolder(forms_.trees, windows + L"\\Sysnative");
+        for (const auto& folder : {WideCallText([](wchar_t* buffer, DWORD size) {
+                                     return static_cast<DWORD>(::GetSystemDirectoryW(buffer, size));
+                                   }),
+                                   WideCallText([](wchar_t* buffer, DWORD size) {
+                                     return static_cast<DWORD>(::GetSystemWow64DirectoryW(buffer, size));
+                                   })}) {
+          AddFolder(forms_.trees, folder);
+        }
+        break;
+      }
+      default:
+        // The 64-bit Program Files folders, which the shell does not name to a 32-bit program.
+        for (const wchar_t* name : {L"ProgramW6432", L"CommonProgramW6432", L"ProgramFiles", L"ProgramFiles(x86)",
+                                    L"ProgramData", L"USERPROFILE", L"PUBLIC"}) {
+          AddEnvironmentFolder(folders, name);
+        }
+        break;
+    }
+  }
+
+  ProtectedForms forms_;
+  int csidl_ = 0;
+  bool managerAsked_ = false;
+  std::unique_ptr<ComForThisThread> com_;
+  UniqueCoTaskMem<KNOWNFOLDERID> ids_;
+  UINT idCount_ = 0;
+  UINT id_ = 0;
+  int rest_ = 0;
+};
 
 // The folders are looked up once; they do not move while the setup runs.
+ProtectedFolderLookUp& LookUp() {
+  static ProtectedFolderLookUp lookUp;
+  return lookUp;
+}
+
 const ProtectedForms& ProtectedFolders() {
-  static const ProtectedForms forms = CollectProtectedFolders();
-  return forms;
+  while (LookUp().Next()) {
+  }
+  return LookUp().Forms();
 }
 
 bool LiesInOrIs(const Text& form, const Text& tree) {
@@ -211,4 +271,4 @@ bool IsProtectedNewFolder(const Text& path) {
 
 bool IsProtectedOpenedFolder(HANDLE folder) { return IsProtectedFinalPath(FinalPathOfOpened(folder)); }
 
-void LookUpProtectedFolders() { ProtectedFolders(); }
+bool LookUpProtectedFoldersPiece() { return LookUp().Next(); }

@@ -42,6 +42,8 @@ bool IsProtectedOpenedFolder(HANDLE folder);
 // existing folder the same as IsProtectedFolder.
 bool IsProtectedNewFolder(const Text& path);
 
-// Looks the well-known folders up, as the first IsProtectedFolder would: they are looked up once
-// and do not move while the setup runs. For a moment when the install waits anyway.
-void LookUpProtectedFolders();
+// Looks up the next few of the well-known folders that the first IsProtectedFolder would look up
+// all at once (they are looked up once and do not move while the setup runs): false once all
+// are. For the pieces of a moment when the install waits anyway, with the window answering
+// between them.
+bool LookUpProtectedFoldersPiece();
