@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -93,17 +94,21 @@ bool MoveTree(const Text& staged, const Text& target) {
 }
 
 // Judged from what the archive's central directory declares, before anything of it is unpacked;
-// the extraction then holds each entry to its declared size.
-bool UpdateWithinBounds(const Text& archivePath, const Text& installDir) {
+// the extraction then holds each entry to its declared size, and all of them to the total.
+bool UpdateWithinBounds(const Text& archivePath, const Text& installDir, std::uint64_t& declaredBytes) {
   ZipDeclaredSize declared;
   if (!ZipDeclaredSizes(archivePath, declared)) return false;
-  if (declared.entries > kMostUpdateEntries || declared.unpackedBytes > kMostUpdateBytes) return false;
-  ULARGE_INTEGER free{};
-  return ::GetDiskFreeSpaceExA(WithFinalBackslash(installDir).c_str(), &free, nullptr, nullptr) &&
-         declared.unpackedBytes <= free.QuadPart;
+  declaredBytes = declared.unpackedBytes;
+  return declared.entries <= kMostUpdateEntries && declared.unpackedBytes <= UpdateRoom(installDir);
 }
 
 }  // namespace
+
+std::uint64_t UpdateRoom(const Text& installDir) {
+  ULARGE_INTEGER free{};
+  if (!::GetDiskFreeSpaceExA(WithFinalBackslash(installDir).c_str(), &free, nullptr, nullptr)) return 0;
+  return std::min<std::uint64_t>(free.QuadPart, kMostUpdateBytes);
+}
 
 Text UpdateStagingFolder(const Text& installDir) { return InFolder(installDir, kUpdateStagingFolder); }
 
@@ -114,8 +119,10 @@ bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const Text&
   const Text staging = UpdateStagingFolder(installDir);
   if (!installDirHeld()) return false;
   RemoveUpdateStaging(installDir, keepGoing);
-  if (!UpdateWithinBounds(archivePath, installDir)) return false;
+  std::uint64_t declaredBytes = 0;
+  if (!UpdateWithinBounds(archivePath, installDir, declaredBytes)) return false;
   ZipGuard guard;
+  guard.mostBytes = declaredBytes;
   guard.keepGoing = keepGoing;
   guard.destinationHeld = installDirHeld;
   guard.exactEntries = true;
