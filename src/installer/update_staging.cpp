@@ -22,6 +22,9 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 // The largest update that is unpacked at all. A real update is the tool's 17 files, some MiB.
 constexpr std::uint64_t kMostUpdateEntries = 10000;
 constexpr std::uint64_t kMostUpdateBytes = 4ull << 30;
+// What an update leaves free on the install folder's drive: a full drive fails whatever else
+// writes there, Windows' own files included.
+constexpr std::uint64_t kKeptFreeBytes = 1ull << 20;
 
 struct FolderItem {
   Text name;
@@ -106,8 +109,11 @@ bool UpdateWithinBounds(const Text& archivePath, const Text& installDir, std::ui
 
 std::uint64_t UpdateRoom(const Text& installDir) {
   ULARGE_INTEGER free{};
-  if (!::GetDiskFreeSpaceExA(WithFinalBackslash(installDir).c_str(), &free, nullptr, nullptr)) return 0;
-  return std::min<std::uint64_t>(free.QuadPart, kMostUpdateBytes);
+  if (!::GetDiskFreeSpaceExA(WithFinalBackslash(installDir).c_str(), &free, nullptr, nullptr) ||
+      free.QuadPart <= kKeptFreeBytes) {
+    return 0;
+  }
+  return std::min<std::uint64_t>(free.QuadPart - kKeptFreeBytes, kMostUpdateBytes);
 }
 
 Text UpdateStagingFolder(const Text& installDir) { return InFolder(installDir, kUpdateStagingFolder); }

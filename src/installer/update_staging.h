@@ -11,8 +11,8 @@
 #include "runtime/window.h"
 
 // The most bytes an update may bring to the install folder's drive, as the archive downloaded and
-// again as its files unpacked: 4 GiB, or less when the drive has less free; 0 when the drive's
-// free space cannot be had.
+// again as its files unpacked: 4 GiB, or less when the drive has less free (a mebibyte of it is
+// kept free); 0 when the drive's free space cannot be had.
 std::uint64_t UpdateRoom(const Text& installDir);
 
 // installDir + "\gengxin.staging", without a final "\".
@@ -23,10 +23,11 @@ Text UpdateStagingFolder(const Text& installDir);
 // MD5 (read in pieces, whatever its size) equals `expectedDigest`: the staged files may then be
 // applied. The staging folder stays behind either way; RemoveUpdateStaging removes it.
 // An archive is refused, with nothing unpacked, when its central directory declares more than
-// 10,000 entries, or entries that unpack to more than 4 GiB or to more than the install folder's
-// drive has free (declared sizes that add up past 64 bits count as too many); an entry whose
-// data does not end at its declared size and CRC stops the extraction, and so do entries that
-// write more than the declared total, counted as they are written. `keepGoing` is asked between entries and between pieces of one: false stops it.
+// 10,000 entries, or entries that unpack to more than UpdateRoom (declared sizes that add up
+// past 64 bits count as too many); an entry whose data does not end at its declared size and
+// CRC stops the extraction, and so do entries that write more than the declared total, counted
+// as they are written. `keepGoing` is asked between entries and between pieces of one: false
+// stops it.
 // `installDirHeld` is asked before the staging folder is made, before each entry and before
 // each entry's file is put under its name (which is joined to the install folder's name):
 // false stops it too, and leaves what was staged before as it is.
