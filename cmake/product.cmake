@@ -41,6 +41,33 @@ add_executable(setup WIN32
   ${CMAKE_SOURCE_DIR}/resources/program.rc
   ${SETUP_MANIFEST_RC}
   ${SETUP_WINDOW_RC})
+# The shell's libraries are loaded on their first call (dlltool's delay-load import libraries):
+# under Wine they import shcore, which Wine's loader looks for beside the program when they load
+# before its first instruction (on Windows shcore is a library every program shares). By the
+# first call the program's start has loaded shcore from the system folder.
+set(SETUP_SHELL_EXPORTS
+  "shell32 SHBrowseForFolderA@4 SHGetFolderPathW@20 SHGetKnownFolderPath@16 SHGetPathFromIDListA@8 SHGetSpecialFolderPathA@16 ShellExecuteA@24"
+  "shlwapi PathFindExtensionA@4 PathFindFileNameA@4 PathIsDirectoryA@4 SHCreateMemStream@8")
+set(SETUP_SHELL_DELAYED)
+foreach(library ${SETUP_SHELL_EXPORTS})
+  separate_arguments(exports UNIX_COMMAND "${library}")
+  list(POP_FRONT exports name)
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(TRANSFORM exports REPLACE "@[0-9]+$" "")
+  endif()
+  list(JOIN exports "\n" lines)
+  set(def ${CMAKE_BINARY_DIR}/generated/${name}-delayed.def)
+  file(WRITE ${def} "LIBRARY ${name}.dll\nEXPORTS\n${lines}\n")
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/lib${name}-delayed.a
+    COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --dllname ${name}.dll --kill-at
+            --output-delaylib ${CMAKE_BINARY_DIR}/lib${name}-delayed.a
+    DEPENDS ${def} VERBATIM)
+  list(APPEND SETUP_SHELL_DELAYED ${CMAKE_BINARY_DIR}/lib${name}-delayed.a)
+endforeach()
+add_custom_target(setup_shell_delayed DEPENDS ${SETUP_SHELL_DELAYED})
+add_dependencies(setup setup_shell_delayed)
+# On the line after every layer that calls them; every other program links the shell as usual.
+target_link_libraries(setup_base PUBLIC "$<IF:$<STREQUAL:$<TARGET_PROPERTY:NAME>,setup>,${SETUP_SHELL_DELAYED},${SETUP_SHELL_LIBS}>")
 target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})
 # What ships carries no symbol table and no debug data: nearly half the program's own size.
 # (The test programs keep theirs.)
