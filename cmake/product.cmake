@@ -71,7 +71,7 @@ target_link_libraries(setup_base PUBLIC "$<IF:$<STREQUAL:$<TARGET_PROPERTY:NAME>
 target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})
 # What ships carries no symbol table and no debug data: nearly half the program's own size.
 # (The test programs keep theirs.)
-target_link_options(setup PRIVATE -s)
+target_link_options(setup PRIVATE -s -Wl,--gc-sections)
 # The entry point restricts where libraries are loaded from, then starts the C run time
 # (src/runtime/entry/process_start.cpp). 32-bit C names carry a leading underscore.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
