@@ -46,26 +46,32 @@ add_executable(setup WIN32
 # before its first instruction (on Windows shcore is a library every program shares). By the
 # first call the program's start has loaded shcore from the system folder.
 set(SETUP_SHELL_EXPORTS
-  "shell32 SHBrowseForFolderA@4 SHGetFolderPathW@20 SHGetKnownFolderPath@16 SHGetPathFromIDListA@8 SHGetSpecialFolderPathA@16 ShellExecuteA@24"
-  "shlwapi PathFindExtensionA@4 PathFindFileNameA@4 PathIsDirectoryA@4 SHCreateMemStream@8")
+  "shell32 SHBrowseForFolderA SHGetFolderPathW SHGetKnownFolderPath SHGetPathFromIDListA SHGetSpecialFolderPathA ShellExecuteA"
+  "shlwapi PathFindExtensionA PathFindFileNameA PathIsDirectoryA SHCreateMemStream")
+# Not yet in the 32-bit build: there the program linked with dlltool's delay-load import
+# libraries ends at its first call into the shell (a jump to address 0), so it imports the shell
+# as before, and a shcore beside it is still loaded under Wine.
 set(SETUP_SHELL_DELAYED)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SETUP_SHELL_EXPORTS)
+  set(SETUP_SHELL_DELAYED ${SETUP_SHELL_LIBS})
+endif()
 foreach(library ${SETUP_SHELL_EXPORTS})
   separate_arguments(exports UNIX_COMMAND "${library}")
   list(POP_FRONT exports name)
-  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
-    list(TRANSFORM exports REPLACE "@[0-9]+$" "")
-  endif()
   list(JOIN exports "\n" lines)
   set(def ${CMAKE_BINARY_DIR}/generated/${name}-delayed.def)
   file(WRITE ${def} "LIBRARY ${name}.dll\nEXPORTS\n${lines}\n")
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/lib${name}-delayed.a
-    COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --dllname ${name}.dll --kill-at
+    COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --dllname ${name}.dll
             --output-delaylib ${CMAKE_BINARY_DIR}/lib${name}-delayed.a
     DEPENDS ${def} VERBATIM)
   list(APPEND SETUP_SHELL_DELAYED ${CMAKE_BINARY_DIR}/lib${name}-delayed.a)
 endforeach()
-add_custom_target(setup_shell_delayed DEPENDS ${SETUP_SHELL_DELAYED})
-add_dependencies(setup setup_shell_delayed)
+if(SETUP_SHELL_EXPORTS)
+  add_custom_target(setup_shell_delayed DEPENDS ${SETUP_SHELL_DELAYED})
+  add_dependencies(setup setup_shell_delayed)
+endif()
 # On the line after every layer that calls them; every other program links the shell as usual.
 target_link_libraries(setup_base PUBLIC "$<IF:$<STREQUAL:$<TARGET_PROPERTY:NAME>,setup>,${SETUP_SHELL_DELAYED},${SETUP_SHELL_LIBS}>")
 target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})
