@@ -17,17 +17,94 @@
 #     archive is extracted, and its peak private memory above idle
 #     (tests/bench/responsive_install_bench.py).
 #   - The size of the product's win32 setup.exe beyond the carried archive.
+#   - The update's download (HttpDownloadFile with the update's bounds) of a 256 MiB body that a
+#     loopback tools/update_service.py sends without a length, against a floor: WinINet's own
+#     synchronous InternetReadFile of the same body in 64 KiB pieces into a file
+#     (tests/bench/download_bench.cpp, the two in turns), on the 64-bit build and on the 32-bit
+#     one; and curl's fetch of it beside them.
 # Not a test: nothing here fails on a figure. SETUP_BENCH_PRESET picks the build that the
 # extraction and install figures run on (win64, the default, or win32-test); SETUP_BENCH_RUNS
-# the extraction runs (default 5), SETUP_BENCH_INSTALL_RUNS the install runs (default 3).
+# the extraction runs (default 5), SETUP_BENCH_INSTALL_RUNS the install runs (default 3),
+# SETUP_BENCH_DOWNLOAD_RUNS the download runs (default 3), SETUP_BENCH_DOWNLOAD_PRESETS the builds
+# whose download is timed (default "win64 win32-test"). SETUP_BENCH_ONLY=download times the
+# download alone and writes only its section of docs/benchmark.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 preset=${SETUP_BENCH_PRESET:-win64}
 runs=${SETUP_BENCH_RUNS:-5}
 install_runs=${SETUP_BENCH_INSTALL_RUNS:-3}
+download_runs=${SETUP_BENCH_DOWNLOAD_RUNS:-3}
+download_presets=${SETUP_BENCH_DOWNLOAD_PRESETS:-win64 win32-test}
+download_mib=256
 
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1" >/dev/null; }
+windows() { printf 'Z:%s' "$1" | tr / '\\'; }
+field() { sed -n "s/.*[ ]$1=\([^ ]*\).*/\1/p" <<<"$2"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# The download's section of docs/benchmark.md: the setup's download and the floor, in turns, on
+# each build, then curl, all from one service; the load before and after.
+download_section() {
+  local dir=$root/build/bench-download body service_pid port url p line curl_times=() t rows=""
+  mkdir -p "$dir"
+  body=$dir/body-$download_mib.bin
+  [ -s "$body" ] || head -c $((download_mib << 20)) /dev/urandom >"$body"
+  for p in $download_presets; do
+    echo "building $p ..." >&2
+    build "$p"
+  done
+  local load_before load_after
+  load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+  python3 tools/update_service.py --archive "body=$body" --no-length --max-requests 1000 --idle-timeout 900 \
+    >"$dir/service.out" 2>"$dir/service.err" &
+  service_pid=$!
+  for _ in $(seq 100); do [ -s "$dir/service.out" ] && break; sleep 0.1; done
+  port=$(head -1 "$dir/service.out")
+  url=http://127.0.0.1:$port/archives/body
+  for p in $download_presets; do
+    echo "timing the $p download beside the floor ($download_runs runs each) ..." >&2
+    line=$(bash tools/wine-run.sh --prefix "$root/build/$p/wineprefix" "$root/build/$p/download_bench.exe" "$url" \
+      "$(windows "$dir/work-$p")" "$download_runs" | tr -d '\r')
+    rows+="| the update's download, $p build, $download_mib MiB sent without a length | $(field setup_ms "$line") ms | $(field floor_ms "$line") ms (WinINet's synchronous read in 64 KiB pieces) | $(field ratio "$line")x |"$'\n'
+  done
+  for _ in $(seq "$download_runs"); do
+    t=$(curl -s -o "$dir/curl.bin" -w '%{time_total}' "$url")
+    curl_times+=("$(awk -v t="$t" 'BEGIN { printf "%.1f", t * 1000 }')")
+  done
+  rm -f "$dir/curl.bin"
+  kill "$service_pid" 2>/dev/null || true
+  load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+  rows+="| curl's fetch of the same body, on Linux | $(printf '%s\n' "${curl_times[@]}" | median) ms | - | - |"
+  cat <<SECTION
+## The update's download
+
+$(date -u '+%Y-%m-%d %H:%M UTC'), load average $load_before before and $load_after after (the
+machine is shared: the setup's download and the floor run in turns, so that both see the same
+load). The medians of $download_runs runs each, under $(wine --version 2>/dev/null || echo Wine);
+the 32-bit build runs under the emulator where the machine runs no 32-bit programs itself.
+
+| figure | measured | floor | ratio |
+|---|---|---|---|
+$rows
+SECTION
+}
+
+if [ "${SETUP_BENCH_ONLY:-}" = download ]; then
+  section=$(download_section)
+  echo "$section"
+  # Only the download's section of the figures is written anew.
+  python3 - docs/benchmark.md "$section" <<'PY'
+import sys
+path, section = sys.argv[1], sys.argv[2]
+with open(path, encoding="utf-8") as f:
+    head = f.read().split("\n## The update's download\n")[0].rstrip("\n")
+with open(path, "w", encoding="utf-8") as f:
+    f.write(head + "\n\n" + section.rstrip("\n") + "\n")
+PY
+  echo "written to docs/benchmark.md" >&2
+  exit 0
+fi
 echo "building $preset and win32 ..." >&2
 build "$preset"
 build win32
@@ -61,7 +138,6 @@ echo "building the setup that carries it ..." >&2
 cmake --preset "$preset" -B "$large_build" -DCARRIED_ARCHIVE="$large" >/dev/null
 cmake --build "$large_build" --target setup >/dev/null
 
-windows() { printf 'Z:%s' "$1" | tr / '\\'; }
 wine_run() { bash tools/wine-run.sh --prefix "$build_dir/wineprefix" "$@"; }
 
 . tools/display.sh
@@ -78,7 +154,6 @@ echo "installing with the large carried archive ($install_runs runs) ..." >&2
 large_install=$(python3 tests/bench/responsive_install_bench.py --build "$build_dir" --source "$root" \
   --setup "$large_build/setup.exe" --archive "$large" --runs "$install_runs")
 
-field() { sed -n "s/.*[ ]$1=\([^ ]*\).*/\1/p" <<<"$2"; }
 product=$root/build/win32/setup.exe
 carried32=$(carried_of "$root/build/win32")
 exe_bytes=$(stat -c %s "$product")
@@ -110,8 +185,12 @@ table=$(cat <<EOF
 EOF
 )
 
+download=$(download_section)
+
 echo
 echo "$table"
+echo
+echo "$download"
 
 cat > docs/benchmark.md <<EOF
 # Benchmark
@@ -142,6 +221,8 @@ tests' prefixes disable it, yet it is started and fails. The second install row 
 it taken out of the prefix.
 
 $table
+
+$download
 EOF
 echo
 echo "written to docs/benchmark.md" >&2

@@ -12,7 +12,8 @@ standard output. It answers
 
 --mode makes the update request go wrong on purpose (see --help); --delay-reply and
 --delay-archive hold an answer back for a while; --mode trickle sends the reply a byte at a time; --stall-archive-after sends only the start of
-an archive and then falls silent (or, with --trickle-archive, sends the rest a byte at a time); --no-length streams an archive without Content-Length, and
+an archive and then falls silent (or, with --trickle-archive, sends the rest a byte at a time); --no-length streams an archive without Content-Length;
+--endless-archive follows an archive with zeros that never end (at --endless-rate bytes a second, or as fast as the client takes them), and
 --reply-padding makes the update reply far longer than any real one. The service answers at most
 --max-requests requests and stops by itself once no request has come for --idle-timeout
 seconds. With --log it appends one JSON line per request it read (request line, path, query,
@@ -216,7 +217,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         length = os.path.getsize(body) if streamed else len(body)
         self.send_response(status)
         self.send_header("Content-Type", ctype)
-        if not (streamed and server.options.no_length):
+        if not (streamed and (server.options.no_length or server.options.endless_archive)):
             self.send_header("Content-Length", str(length))
         self.send_header("Connection", "close")
         self.end_headers()
@@ -237,7 +238,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 except OSError:  # the client went away
                     return
                 sent += len(piece)
-        if limit is not None:
+        if server.options.endless_archive:
+            self.send_endlessly(entry, sent)
+        elif limit is not None:
             self.wfile.flush()
             if server.options.trickle_archive:
                 self.send_slowly(file_rest(body, limit))
@@ -262,6 +265,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 return  # the client gave up
             time.sleep(self.server.options.trickle_seconds)
+
+    def send_endlessly(self, entry, sent):
+        """Sends zeros after the archive until the client goes away (or --stall-seconds pass
+        with nothing taken), at --endless-rate bytes a second when given; then records how many
+        bytes of the body went out, as "archive-ended:<bytes>" under the request's path."""
+        rate = self.server.options.endless_rate
+        piece = bytes(min(1 << 16, max(1, int(rate / 10))) if rate else 1 << 16)
+        self.connection.settimeout(self.server.options.stall_seconds)
+        started = time.monotonic()
+        try:
+            while True:
+                self.connection.sendall(piece)
+                sent += len(piece)
+                if rate:
+                    ahead = sent / rate - (time.monotonic() - started)
+                    if ahead > 0:
+                        time.sleep(ahead)
+        except OSError:  # the client went away, or took nothing for too long
+            pass
+        self.close_connection = True
+        self.server.record({"path": entry["path"], "answer": "archive-ended:%d" % sent})
 
     def stall(self):
         """Sends nothing more until the client closes its side or --stall-seconds pass."""
@@ -322,6 +346,11 @@ def parse_args(argv):
                         "instead of falling silent")
     p.add_argument("--no-length", action="store_true",
                    help="stream archives without Content-Length: they end where the connection closes")
+    p.add_argument("--endless-archive", action="store_true",
+                   help="follow each archive with zeros that never end, without Content-Length; once the "
+                        "client goes away, log 'archive-ended:<bytes sent>'")
+    p.add_argument("--endless-rate", type=float, default=0, metavar="BYTES",
+                   help="with --endless-archive: send this many bytes a second (default: as fast as taken)")
     p.add_argument("--reply-padding", type=int, default=0, metavar="CHARS",
                    help="append a third field of this many characters to the update reply")
     p.add_argument("--key-word", default=DEFAULT_KEY_WORD, help="the build's update key word (default %(default)s)")

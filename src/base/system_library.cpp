@@ -28,6 +28,7 @@ void LoadLaterLibrariesFromSystemFolder() {
   // Each before the libraries that import it: a library loaded by its full path still has its
   // own imports looked for by name.
   static const wchar_t* const kLibraries[] = {
+      L"shcore.dll",         // imported by the shell's libraries (shell32, shlwapi)
       L"uxtheme.dll",        // window themes: the window manager and the common controls
       L"propsys.dll",        // imported by the imaging codecs
       L"windowscodecs.dll",  // the imaging codecs: GDI+

@@ -82,11 +82,12 @@ bool DownloadAndApplyUpdate(const TextList& fields, const Text& installDir) {
   if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件....")) return false;
   PauseOneSecond();
   // Written as it arrives; a close stops it between two pieces, and so does a name of the
-  // install folder that leads elsewhere now. Only an archive that arrived whole is looked into.
+  // install folder that leads elsewhere now, and an archive larger than an update may be or than
+  // the drive holds. Only an archive that arrived whole is looked into.
   const bool whole =
       HttpDownloadFile(fields.At(2), archivePath,
                        [&installDir] { return RtWindowAlive(SetupWindow) && InstallFolderStillHeld(installDir); },
-                       kLeastDownloadBytes, kDownloadWindowMilliseconds) == 1;
+                       kLeastDownloadBytes, kDownloadWindowMilliseconds, UpdateRoom(installDir)) == 1;
 
   if (!ShowStatusWhileTheWindowStays("安装进度：从云端下载官方文件存储到本地....")) return false;
   PauseOneSecond();

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,9 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 // The largest update that is unpacked at all. A real update is the tool's 17 files, some MiB.
 constexpr std::uint64_t kMostUpdateEntries = 10000;
 constexpr std::uint64_t kMostUpdateBytes = 4ull << 30;
+// What an update leaves free on the install folder's drive: a full drive fails whatever else
+// writes there, Windows' own files included.
+constexpr std::uint64_t kKeptFreeBytes = 1ull << 20;
 
 struct FolderItem {
   Text name;
@@ -100,17 +104,24 @@ bool MoveTree(const HeldFolder& installFolder, const Text& staged, const Text& t
 }
 
 // Judged from what the archive's central directory declares, before anything of it is unpacked;
-// the extraction then holds each entry to its declared size.
-bool UpdateWithinBounds(const Text& archivePath, const Text& installDir) {
+// the extraction then holds each entry to its declared size, and all of them to the total.
+bool UpdateWithinBounds(const Text& archivePath, const Text& installDir, std::uint64_t& declaredBytes) {
   ZipDeclaredSize declared;
   if (!ZipDeclaredSizes(archivePath, declared)) return false;
-  if (declared.entries > kMostUpdateEntries || declared.unpackedBytes > kMostUpdateBytes) return false;
-  ULARGE_INTEGER free{};
-  return ::GetDiskFreeSpaceExA(WithFinalBackslash(installDir).c_str(), &free, nullptr, nullptr) &&
-         declared.unpackedBytes <= free.QuadPart;
+  declaredBytes = declared.unpackedBytes;
+  return declared.entries <= kMostUpdateEntries && declared.unpackedBytes <= UpdateRoom(installDir);
 }
 
 }  // namespace
+
+std::uint64_t UpdateRoom(const Text& installDir) {
+  ULARGE_INTEGER free{};
+  if (!::GetDiskFreeSpaceExA(WithFinalBackslash(installDir).c_str(), &free, nullptr, nullptr) ||
+      free.QuadPart <= kKeptFreeBytes) {
+    return 0;
+  }
+  return std::min<std::uint64_t>(free.QuadPart - kKeptFreeBytes, kMostUpdateBytes);
+}
 
 Text UpdateStagingFolder(const Text& installDir) { return InFolder(installDir, kUpdateStagingFolder); }
 
@@ -121,8 +132,10 @@ bool StageUpdate(RtControlRef zipComponent, const Text& archivePath, const HeldF
   const Text staging = UpdateStagingFolder(installDir);
   if (!installFolder.StillHeld()) return false;
   RemoveUpdateStaging(installFolder, keepGoing);
-  if (!UpdateWithinBounds(archivePath, installDir)) return false;
+  std::uint64_t declaredBytes = 0;
+  if (!UpdateWithinBounds(archivePath, installDir, declaredBytes)) return false;
   ZipGuard guard;
+  guard.mostBytes = declaredBytes;
   guard.keepGoing = keepGoing;
   guard.destinationHeld = [&installFolder] { return installFolder.StillHeld(); };
   guard.exactEntries = true;

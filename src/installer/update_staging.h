@@ -4,11 +4,17 @@
 // reply itself is not authenticated, but an archive that does not match it changes nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "installer/support/held_folder.h"
 #include "runtime/text.h"
 #include "runtime/window.h"
+
+// The most bytes an update may bring to the install folder's drive, as the archive downloaded and
+// again as its files unpacked: 4 GiB, or less when the drive has less free (a mebibyte of it is
+// kept free); 0 when the drive's free space cannot be had.
+std::uint64_t UpdateRoom(const Text& installDir);
 
 // installDir + "\gengxin.staging", without a final "\".
 Text UpdateStagingFolder(const Text& installDir);
@@ -18,9 +24,11 @@ Text UpdateStagingFolder(const Text& installDir);
 // MD5 (read in pieces, whatever its size) equals `expectedDigest`: the staged files may then be
 // applied. The staging folder stays behind either way; RemoveUpdateStaging removes it.
 // An archive is refused, with nothing unpacked, when its central directory declares more than
-// 10,000 entries, or entries that unpack to more than 4 GiB or to more than the install folder's
-// drive has free; an entry whose data does not end at its declared size and CRC stops the
-// extraction. `keepGoing` is asked between entries and between pieces of one: false stops it.
+// 10,000 entries, or entries that unpack to more than UpdateRoom (declared sizes that add up
+// past 64 bits count as too many); an entry whose data does not end at its declared size and
+// CRC stops the extraction, and so do entries that write more than the declared total, counted
+// as they are written. `keepGoing` is asked between entries and between pieces of one: false
+// stops it.
 // Whether the install folder's name still leads to the folder held is asked before the staging
 // folder is emptied and made, before each name removed, before each entry and before each
 // entry's file is put under its name: a name that leads elsewhere stops it, and leaves what was

@@ -90,7 +90,7 @@ Bytes HttpReadFile(const Text& url) {
 }
 
 int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing,
-                     DWORD leastBytes, DWORD windowMilliseconds) {
+                     DWORD leastBytes, DWORD windowMilliseconds, std::uint64_t mostBytes) {
   if (path.empty()) return -1;
   // The empty file takes the name at once, replacing what bore it as a name (a link to anywhere
   // included: deleting it by its name would delete its target under Wine), and the body is
@@ -102,7 +102,11 @@ int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool
   bounds.leastBytes = leastBytes;
   bounds.windowMilliseconds = windowMilliseconds;
   bounds.keepGoing = keepGoing;
-  const int outcome =
-      ReadUrl(url, std::move(bounds), [&](const unsigned char* data, DWORD size) { return file.Write(data, size) && keepGoing(); });
+  std::uint64_t room = mostBytes;
+  const int outcome = ReadUrl(url, std::move(bounds), [&](const unsigned char* data, DWORD size) {
+    if (size > room) return false;
+    room -= size;
+    return file.Write(data, size) && keepGoing();
+  });
   return outcome == 1 ? 1 : 0;
 }

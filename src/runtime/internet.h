@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "runtime/text.h"
@@ -30,8 +31,9 @@ Bytes HttpReadFile(const Text& url);
 // whatever arrived: nothing when nothing did. `keepGoing` is asked before each piece; false
 // stops the download there, and it is asked several times a second while the download waits for
 // the service. With a window given, the download stops too once less than `leastBytes` arrived
-// in the last `windowMilliseconds` (counted from the request on). The file is opened so that
-// others may delete it meanwhile. 1 when the body arrived whole, 0 when the request failed or
-// the download stopped part-way, -1 when the file could not be made.
+// in the last `windowMilliseconds` (counted from the request on), and once the body would pass
+// `mostBytes` (what would pass it is not written). The file is opened so that others may delete
+// it meanwhile. 1 when the body arrived whole, 0 when the request failed or the download stopped
+// part-way, -1 when the file could not be made.
 int HttpDownloadFile(const Text& url, const Text& path, const std::function<bool()>& keepGoing,
-                     DWORD leastBytes = 0, DWORD windowMilliseconds = 0);
+                     DWORD leastBytes = 0, DWORD windowMilliseconds = 0, std::uint64_t mostBytes = UINT64_MAX);

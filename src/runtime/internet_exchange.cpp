@@ -14,24 +14,41 @@ constexpr DWORD kReadBuffer = 64 * 1024;
 }  // namespace
 
 // Everything WinINet may still write to or read from after a step was left unfinished: the
-// completion's result, the request's body, the read buffer and the count of available bytes.
-// Left behind with the step then (a few dozen kilobytes, once per exchange walked away from),
-// never freed under a worker of WinINet's that may finish it later.
+// completion's result, the request's body and the read buffer with its count. It is the context of
+// the connection and the request, and goes once the exchange is done with it and WinINet has
+// reported both handles closed: WinINet reports nothing more for a handle after that, and a step
+// left unfinished ends before its handle's closing is reported.
 struct InternetExchange::Report {
+  Report() { ::InterlockedIncrement(&held); }
+  ~Report() { ::InterlockedDecrement(&held); }
+  static volatile LONG held;
   UniqueHandle done{::CreateEventA(nullptr, FALSE, FALSE, nullptr)};
   volatile DWORD_PTR result = 0;
   volatile DWORD error = 0;
+  // The exchange, and each handle that has the report as its context until it is reported closed.
+  volatile LONG holders = 1;
   Bytes body;
   std::vector<unsigned char> buffer = std::vector<unsigned char>(kReadBuffer);
-  DWORD available = 0;
-  DWORD got = 0;
+  INTERNET_BUFFERSA piece{};
+
+  void Hold() { ::InterlockedIncrement(&holders); }
+  void Release() {
+    if (::InterlockedDecrement(&holders) == 0) delete this;
+  }
 };
 
+volatile LONG InternetExchange::Report::held = 0;
+
+LONG InternetExchange::RecordsHeld() { return ::InterlockedCompareExchange(&Report::held, 0, 0); }
+
 void CALLBACK InternetExchange::StatusCallback(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info, DWORD) {
-  // Only a completion touches the report: the handles' closing is reported too, when the report
-  // may be gone already.
-  if (status != INTERNET_STATUS_REQUEST_COMPLETE || context == 0 || info == nullptr) return;
+  if (context == 0) return;
   Report* report = reinterpret_cast<Report*>(context);
+  if (status == INTERNET_STATUS_HANDLE_CLOSING) {
+    report->Release();
+    return;
+  }
+  if (status != INTERNET_STATUS_REQUEST_COMPLETE || info == nullptr) return;
   const auto* result = static_cast<const INTERNET_ASYNC_RESULT*>(info);
   report->result = result->dwResult;
   report->error = result->dwError;
@@ -53,11 +70,14 @@ InternetExchange::~InternetExchange() {
   request_.Reset();
   connection_.Reset();
   internet_.Reset();
-  if (!pending_) delete report_;
+  report_->Release();
 }
 
 bool InternetExchange::Connect(const char* host, INTERNET_PORT port, const char* user, const char* password) {
   if (!internet_) return false;
+  // Held before the handle exists: its closing may be reported before the call returns. A handle
+  // that could not be had keeps the report (WinINet may have reported its closing, or not).
+  report_->Hold();
   connection_.Reset(wininet::InternetConnectA(internet_.Get(), host, port, user, password, INTERNET_SERVICE_HTTP, 0,
                                               reinterpret_cast<DWORD_PTR>(report_)));
   return connection_.Valid();
@@ -65,6 +85,7 @@ bool InternetExchange::Connect(const char* host, INTERNET_PORT port, const char*
 
 bool InternetExchange::OpenRequest(const char* verb, const char* object, const char* version, DWORD flags) {
   if (!connection_) return false;
+  report_->Hold();
   request_.Reset(wininet::HttpOpenRequestA(connection_.Get(), verb, object, version, nullptr, nullptr, flags,
                                            reinterpret_cast<DWORD_PTR>(report_)));
   return request_.Valid();
@@ -84,24 +105,35 @@ bool InternetExchange::Send(const Text& headers, const Bytes& body) {
 int InternetExchange::Read(unsigned char* buffer, DWORD size, DWORD* got) {
   *got = 0;
   if (!request_ || walkedAway_) return -1;
-  // Asked until the count is known without waiting: after a completion it is asked again,
-  // since not every WinINet writes it at the completion.
+  const DWORD want = std::min(size, kReadBuffer);
+  // Each read takes whatever WinINet has at hand, up to the whole buffer, without waiting for
+  // more: a read that waited for a whole buffer would hold back what came before a service fell
+  // silent, and one that asked first how much is at hand would get a few kilobytes at a time,
+  // each costing a round through WinINet. Only when nothing is at hand does it wait.
+  DWORD taken = 0;
   for (;;) {
-    report_->available = 0;
+    report_->piece = INTERNET_BUFFERSA{};
+    report_->piece.dwStructSize = sizeof report_->piece;
+    report_->piece.lpvBuffer = report_->buffer.data();
+    report_->piece.dwBufferLength = want;
     ::ResetEvent(report_->done.Get());
-    const BOOL known = wininet::InternetQueryDataAvailable(request_.Get(), &report_->available, 0, 0);
-    if (known) break;
+    const BOOL atHand = wininet::InternetReadFileExA(request_.Get(), &report_->piece, IRF_NO_WAIT,
+                                                     reinterpret_cast<DWORD_PTR>(report_));
+    if (atHand) {
+      // Nothing at hand without waiting is the body's end.
+      if (report_->piece.dwBufferLength == 0) return 0;
+      taken = std::min(report_->piece.dwBufferLength, want);
+      break;
+    }
+    // With nothing at hand, WinINet leaves the read pending until bytes come, and reports its
+    // completion without a count (the buffer is not written): the read is made again then. A
+    // count it did write is taken.
     if (!Finish(FALSE)) return -1;
+    if (report_->piece.dwBufferLength != 0 && report_->piece.dwBufferLength < want) {
+      taken = report_->piece.dwBufferLength;
+      break;
+    }
   }
-  if (report_->available == 0) return 0;
-  // Only what has arrived is asked for, so the read completes at once; should it not, it goes
-  // into the report's buffer, which outlives a read left unfinished.
-  const DWORD want = std::min({report_->available, size, kReadBuffer});
-  report_->got = 0;
-  ::ResetEvent(report_->done.Get());
-  if (!Finish(wininet::InternetReadFile(request_.Get(), report_->buffer.data(), want, &report_->got))) return -1;
-  if (report_->got == 0) return 0;
-  const DWORD taken = std::min(report_->got, want);
   std::copy(report_->buffer.begin(), report_->buffer.begin() + taken, buffer);
   *got = taken;
   if (bounds_.windowMilliseconds != 0) {
@@ -137,7 +169,6 @@ ULONGLONG InternetExchange::GiveUpAt() const {
 bool InternetExchange::Finish(BOOL done) {
   if (done) return true;
   if (::GetLastError() != ERROR_IO_PENDING) return false;
-  pending_ = true;
   for (;;) {
     DWORD wait = kLookMilliseconds;
     const ULONGLONG giveUpAt = GiveUpAt();
@@ -152,7 +183,6 @@ bool InternetExchange::Finish(BOOL done) {
       return false;
     }
   }
-  pending_ = false;
   ::SetLastError(report_->error);
   return report_->result != 0;
 }

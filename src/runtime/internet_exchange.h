@@ -49,8 +49,12 @@ class InternetExchange {
   // True once a bound or keepGoing ended the exchange.
   bool WalkedAway() const { return walkedAway_; }
 
+  // How many exchanges' records are still held, by an exchange or by WinINet for a step left
+  // unfinished: each goes once WinINet has reported its handles closed.
+  static LONG RecordsHeld();
+
  private:
-  struct Report;  // what the status callback writes; outlives the exchange when a step was left
+  struct Report;  // what the status callback writes; outlives the exchange while WinINet holds it
   static void CALLBACK StatusCallback(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID info, DWORD length);
   // After a call that may complete later: waits for it under the bounds. True when it succeeded.
   bool Finish(BOOL done);
@@ -64,6 +68,5 @@ class InternetExchange {
   UniqueInternetHandle request_;
   ULONGLONG sentAt_ = 0;
   std::deque<std::pair<ULONGLONG, DWORD>> recent_;  // (instant, bytes) of the window's pieces
-  bool pending_ = false;
   bool walkedAway_ = false;
 };

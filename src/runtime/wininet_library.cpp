@@ -22,6 +22,7 @@ using HttpOpenRequestAFn = HINTERNET(WINAPI*)(HINTERNET, LPCSTR, LPCSTR, LPCSTR,
 using HttpSendRequestAFn = BOOL(WINAPI*)(HINTERNET, LPCSTR, DWORD, LPVOID, DWORD);
 using HttpQueryInfoAFn = BOOL(WINAPI*)(HINTERNET, DWORD, LPVOID, LPDWORD, LPDWORD);
 using InternetReadFileFn = BOOL(WINAPI*)(HINTERNET, LPVOID, DWORD, LPDWORD);
+using InternetReadFileExAFn = BOOL(WINAPI*)(HINTERNET, LPINTERNET_BUFFERSA, DWORD, DWORD_PTR);
 using InternetQueryDataAvailableFn = BOOL(WINAPI*)(HINTERNET, LPDWORD, DWORD, DWORD_PTR);
 using InternetSetOptionAFn = BOOL(WINAPI*)(HINTERNET, DWORD, LPVOID, DWORD);
 using InternetCrackUrlAFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPURL_COMPONENTSA);
@@ -33,6 +34,7 @@ static_assert(std::is_same<HttpOpenRequestAFn, decltype(&::HttpOpenRequestA)>::v
 static_assert(std::is_same<HttpSendRequestAFn, decltype(&::HttpSendRequestA)>::value, "HttpSendRequestA");
 static_assert(std::is_same<HttpQueryInfoAFn, decltype(&::HttpQueryInfoA)>::value, "HttpQueryInfoA");
 static_assert(std::is_same<InternetReadFileFn, decltype(&::InternetReadFile)>::value, "InternetReadFile");
+static_assert(std::is_same<InternetReadFileExAFn, decltype(&::InternetReadFileExA)>::value, "InternetReadFileExA");
 static_assert(std::is_same<InternetQueryDataAvailableFn, decltype(&::InternetQueryDataAvailable)>::value,
               "InternetQueryDataAvailable");
 static_assert(std::is_same<InternetSetOptionAFn, decltype(&::InternetSetOptionA)>::value, "InternetSetOptionA");
@@ -76,6 +78,10 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD b
 
 BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead) {
   return Library().Call<InternetReadFileFn>(FALSE, "InternetReadFile", file, buffer, bytesToRead, bytesRead);
+}
+
+BOOL InternetReadFileExA(HINTERNET file, LPINTERNET_BUFFERSA buffers, DWORD flags, DWORD_PTR context) {
+  return Library().Call<InternetReadFileExAFn>(FALSE, "InternetReadFileExA", file, buffers, flags, context);
 }
 
 BOOL InternetQueryDataAvailable(HINTERNET file, LPDWORD bytesAvailable, DWORD flags, DWORD_PTR context) {

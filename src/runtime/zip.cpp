@@ -130,8 +130,10 @@ bool DestinationHeld(const ZipGuard& guard) { return !guard.destinationHeld || g
 // The entry's file is written anew and put in place of whatever bears the name: a file of any
 // attributes, or a link, which goes without its target being touched. Where nothing bears the
 // name, the new file is made at the name itself.
+// `writtenInAll` counts the bytes of every entry written so far.
 EntryOutcome WriteFileEntry(unzFile archive, const Text& target, const unz_file_info64& info,
-                            std::vector<unsigned char>& piece, RtBusyWork& busy, const ZipGuard& guard) {
+                            std::vector<unsigned char>& piece, RtBusyWork& busy, const ZipGuard& guard,
+                            std::uint64_t& writtenInAll) {
   OpenEntry entry(archive);
   if (!entry) return EntryOutcome::kStop;
   ReplacementFile file(target, NewFilePlace::kAtNameWhenFree);
@@ -144,6 +146,8 @@ EntryOutcome WriteFileEntry(unzFile archive, const Text& target, const unz_file_
     if (read == 0) break;
     written += static_cast<std::uint64_t>(read);
     if (guard.exactEntries && written > info.uncompressed_size) return EntryOutcome::kStop;
+    if (static_cast<std::uint64_t>(read) > guard.mostBytes - writtenInAll) return EntryOutcome::kStop;
+    writtenInAll += static_cast<std::uint64_t>(read);
     if (!file.Write(piece.data(), static_cast<std::size_t>(read))) return EntryOutcome::kStop;
     busy.Poll();
   }
@@ -233,6 +237,7 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
   HeldLevels held;
   RtBusyWork busy;
   std::uint64_t done = 0;
+  std::uint64_t written = 0;
   int status = unzGoToFirstFile(archive.Get());
   while (status == UNZ_OK) {
     if (guard.keepGoing && !guard.keepGoing()) return 0;
@@ -253,7 +258,7 @@ int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& d
       const LevelsOutcome outcome = held.Hold(joinPrefix, name, isFolder);
       if (outcome == LevelsOutcome::kStop) return 0;
       if (outcome == LevelsOutcome::kReady && !isFolder &&
-          WriteFileEntry(archive.Get(), target, info, piece, busy, guard) == EntryOutcome::kStop) {
+          WriteFileEntry(archive.Get(), target, info, piece, busy, guard, written) == EntryOutcome::kStop) {
         return 0;
       }
     }
@@ -280,7 +285,9 @@ bool ZipDeclaredSizes(const Text& archivePath, ZipDeclaredSize& declared) {
   while (status == UNZ_OK) {
     unz_file_info64 info{};
     if (unzGetCurrentFileInfo64(archive.Get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-    declared.unpackedBytes += info.uncompressed_size;
+    // Held at the most 64 bits count: entries that declare sizes summing past it add up to no
+    // small total.
+    declared.unpackedBytes += std::min<std::uint64_t>(info.uncompressed_size, UINT64_MAX - declared.unpackedBytes);
     status = unzGoToNextFile(archive.Get());
   }
   return status == UNZ_END_OF_LIST_OF_FILE;

@@ -18,7 +18,9 @@ constexpr int kZipProgressEvent = 0;
 // An archive from elsewhere is held to `guard`: `keepGoing`, asked between entries and between
 // pieces of an entry, stops the extraction with 0 when it answers false; with `exactEntries`, an
 // entry whose data does not end exactly at its declared size with its declared CRC (one that
-// would inflate past it, say: its data is cut there and fails the CRC) stops it with 0 too.
+// would inflate past it, say: its data is cut there and fails the CRC) stops it with 0 too. The
+// bytes written are counted as they are written: once all entries together would pass
+// `mostBytes`, the extraction stops with 0 before writing them.
 //
 // The entries are written by name, joined to the destination's name: `destinationHeld`, asked
 // before the destination is made, before each entry and again before an entry's file is put in
@@ -29,12 +31,14 @@ struct ZipGuard {
   std::function<bool()> keepGoing;
   std::function<bool()> destinationHeld;
   bool exactEntries = false;
+  std::uint64_t mostBytes = UINT64_MAX;
 };
 int ZipExtractAll(RtControlRef component, const Text& archivePath, const Text& destination,
                   const ZipGuard& guard = ZipGuard());
 
 // What the archive's central directory declares: its number of entries and the bytes they
-// unpack to, all together. False when the file is no archive that can be read.
+// unpack to, all together; a sum beyond 64 bits is held at UINT64_MAX. False when the file is no
+// archive that can be read.
 struct ZipDeclaredSize {
   std::uint64_t entries = 0;
   std::uint64_t unpackedBytes = 0;

@@ -8,3 +8,6 @@ target_link_libraries(thread_memory PRIVATE setup_testlib)
 # milliseconds (tests/bench/responsive_install_bench.py runs it).
 add_executable(answer_probe ${CMAKE_SOURCE_DIR}/tests/bench/answer_probe.cpp)
 target_link_libraries(answer_probe PRIVATE user32 shell32)
+# The update's download beside WinINet's own synchronous read of the same service.
+add_executable(download_bench ${CMAKE_SOURCE_DIR}/tests/bench/download_bench.cpp)
+target_link_libraries(download_bench PRIVATE setup_testlib)

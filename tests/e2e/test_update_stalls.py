@@ -9,6 +9,7 @@ current folder still gives the launcher its own folder.
 import contextlib
 import os
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -229,6 +230,69 @@ def test_close_while_the_update_is_unpacked_ends_at_once_and_the_next_install_re
             expect_whole_install(s, install_dir)
             assert steps.close_window(again) == 0
         assert steps.no_fatal_box(s)
+
+
+# The install folder on a small drive of its own, and what the update must leave free there.
+SMALL_DRIVE_MIB = 32
+SMALL_INSTALL = "S:\\TestTool\\"
+KEPT_FREE = 512 * 1024
+
+
+class DriveWatch(threading.Thread):
+    """Looks at a drive's free space and a file's size every 10 ms until stopped: the least free
+    space and the largest size seen."""
+
+    def __init__(self, drive, path):
+        super().__init__(daemon=True)
+        self.drive, self.path = drive, path
+        self.least_free, self.largest = None, 0
+        self.done = threading.Event()
+
+    def run(self):
+        while not self.done.is_set():
+            stat = os.statvfs(self.drive)
+            free = stat.f_bavail * stat.f_frsize
+            self.least_free = free if self.least_free is None else min(self.least_free, free)
+            with contextlib.suppress(OSError):
+                self.largest = max(self.largest, os.path.getsize(self.path))
+            time.sleep(0.01)
+
+    def stop(self):
+        self.done.set()
+        self.join()
+
+
+def test_a_download_that_never_ends_stops_before_the_drive_is_full():
+    """The archive's body never ends, as fast as the setup takes it and at 2 MB/s: the download
+    stops before it would take the drive's last mebibyte (a drive of 32 MiB holding the install),
+    the update is given up with nothing applied, and the install reaches its finish."""
+    for rate in (0, 2000000):
+        with steps.session("endless_download_%d" % rate) as s:
+            s.unmanaged_windows()
+            drive = s.small_drive("s", SMALL_DRIVE_MIB)
+            install_dir = os.path.join(drive, "TestTool")
+            archive = make_archive(os.path.join(s.dir, "update.zip"), {PACKAGE: NEW_PACKAGE})
+            args = ["--md5", md5_upper(NEW_PACKAGE), "--archive", "gengxin.zip=" + archive, "--endless-archive",
+                    "--endless-rate", str(rate), "--stall-seconds", "30"]
+            with UpdateService(s.dir, *args) as service:
+                watch = DriveWatch(drive, os.path.join(install_dir, "gengxin.zip"))
+                watch.start()
+                try:
+                    app = start_install(s, setup_asking(s, service.port)[0], SMALL_INSTALL)
+                    wait_finished(s, app, install_dir, timeout=120)
+                finally:
+                    watch.stop()
+                ended = [r["answer"] for r in service.requests() if r["answer"].startswith("archive-ended:")]
+                print("%s B/s: the archive grew to %d bytes, the drive kept %d bytes free, the service %s"
+                      % (rate or "unbounded", watch.largest, watch.least_free, ended))
+                assert watch.largest > 8 << 20, "the download stopped early: %d bytes" % watch.largest
+                assert watch.least_free >= KEPT_FREE, "the drive was left %d bytes free" % watch.least_free
+                assert ended, "the download did not stop: %s" % service.requests()
+                carried = carried_files(s.build)
+                assert folder_files(install_dir) == carried
+                assert_leftovers_gone(install_dir)
+                steps.expect_uninstall_entry(s, SMALL_INSTALL)
+                assert steps.close_window(app) == 0
 
 
 def test_a_reply_far_larger_than_any_real_one_is_no_reply():

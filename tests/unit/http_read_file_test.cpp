@@ -7,6 +7,7 @@
 #include "common/scratch_folder.h"
 #include "common/unix_link.h"
 #include "runtime/files.h"
+#include "runtime/internet_exchange.h"
 #include "runtime/wininet_library.h"
 
 namespace {
@@ -256,6 +257,25 @@ TEST(HttpDownloadFile, ADownloadSlowerThanItsPaceIsGivenUp) {
 
   EXPECT_EQ(HttpDownloadFile(server.Url("/fast.zip"), folder / "fast.zip", [] { return true; }, 1024, 4000), 1);
   EXPECT_TRUE(RtReadFile(folder / "fast.zip") == body);
+}
+
+// A download walked away from while WinINet still reads for it leaves WinINet its record, which
+// goes once WinINet has closed the request; so does an exchange that ended as usual.
+TEST(HttpDownloadFile, WhatAWalkedAwayStepLeftIsFreedOnceWinInetClosesIt) {
+  ScratchFolder folder("download-record");
+  ScriptedResponse halfway = ScriptedResponse::Ok(Text(4000, 'h'));
+  halfway.bodyBytesBeforeClose = 1500;
+  halfway.stallMilliseconds = 60000;
+  LoopbackHttpServer server({halfway, ScriptedResponse::Ok("whole")});
+  ASSERT_TRUE(server.Listening());
+  int asked = 0;
+
+  EXPECT_EQ(HttpDownloadFile(server.Url("/update.zip"), folder / "stalled.zip", [&] { return ++asked < 5; }), 0);
+  EXPECT_EQ(HttpDownloadFile(server.Url("/update.zip"), folder / "whole.zip", [] { return true; }), 1);
+
+  const DWORD start = ::GetTickCount();
+  while (InternetExchange::RecordsHeld() != 0 && ::GetTickCount() - start < 15000) ::Sleep(50);
+  EXPECT_EQ(InternetExchange::RecordsHeld(), 0);
 }
 
 TEST(HttpDownloadFile, AFailedRequestLeavesAnEmptyFileAndNoFileNoDownload) {

@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
+
+#include <zlib.h>
 
 #include "base/handles.h"
 #include "common/scratch_folder.h"
@@ -291,8 +294,93 @@ void DeclareSize(Bytes& zip, std::size_t index, std::uint32_t size) {
   ADD_FAILURE() << "no entry " << index;
 }
 
-// Archives beyond what any update holds are refused before anything of them is unpacked (the
-// staging folder stays empty), whether they hold too many entries or would unpack to too much;
+void PutLittleEndian(Bytes& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// An update made to talk its way past the bounds: two ZIP64 entries whose declared sizes add up,
+// past 64 bits, to 100 bytes; the first holds 4.5 GiB of deflated zeros in 4.6 MB.
+Bytes SizesThatWrapPast64Bits() {
+  // A mebibyte of zeros deflated to stand alone (a full flush forgets what came before), so that
+  // the piece repeated inflates to as many mebibytes; a final empty block ends the data.
+  const Bytes zeros(1 << 20);
+  Bytes piece(1 << 16), end(64);
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+  z.next_in = const_cast<Bytef*>(zeros.data());
+  z.avail_in = static_cast<uInt>(zeros.size());
+  z.next_out = piece.data();
+  z.avail_out = static_cast<uInt>(piece.size());
+  EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+  piece.resize(piece.size() - z.avail_out);
+  z.next_out = end.data();
+  z.avail_out = static_cast<uInt>(end.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  end.resize(end.size() - z.avail_out);
+  deflateEnd(&z);
+  const std::uint64_t mebibytes = 4608;
+  Bytes data;
+  uLong crc = 0;
+  const uLong pieceCrc = crc32(0, zeros.data(), static_cast<uInt>(zeros.size()));
+  for (std::uint64_t i = 0; i < mebibytes; ++i) {
+    data.insert(data.end(), piece.begin(), piece.end());
+    crc = crc32_combine(crc, pieceCrc, static_cast<z_off_t>(zeros.size()));
+  }
+  data.insert(data.end(), end.begin(), end.end());
+
+  struct Lying {
+    Text name;
+    std::uint64_t declared;
+    const Bytes* data;
+    uLong crc;
+    std::uint16_t method;
+  };
+  const Bytes one = TextToBytes("b");
+  const Lying entries[] = {{"a.bin", 0ull - (1ull << 20), &data, crc, 8},
+                           {"b.bin", (1ull << 20) + 100, &one, crc32(0, one.data(), 1), 0}};
+  Bytes zip, central;
+  for (const Lying& entry : entries) {
+    const std::uint64_t at = zip.size();
+    for (Bytes* out : {&zip, &central}) {
+      const bool inCentral = out == &central;
+      PutLittleEndian(*out, inCentral ? 0x02014b50 : 0x04034b50, 4);
+      if (inCentral) PutLittleEndian(*out, 45, 2);  // made by
+      PutLittleEndian(*out, 45, 2);                 // ZIP64 needed
+      PutLittleEndian(*out, 0, 2);                  // flags
+      PutLittleEndian(*out, entry.method, 2);
+      PutLittleEndian(*out, 0, 4);  // time and date
+      PutLittleEndian(*out, entry.crc, 4);
+      PutLittleEndian(*out, 0xFFFFFFFFu, 4);  // sizes: in the ZIP64 field
+      PutLittleEndian(*out, 0xFFFFFFFFu, 4);
+      PutLittleEndian(*out, entry.name.size(), 2);
+      PutLittleEndian(*out, 20, 2);
+      if (inCentral) {
+        PutLittleEndian(*out, 0, 6);     // comment, disk, internal attributes
+        PutLittleEndian(*out, 0x20, 4);  // external attributes
+        PutLittleEndian(*out, at, 4);
+      }
+      out->insert(out->end(), entry.name.begin(), entry.name.end());
+      PutLittleEndian(*out, 1, 2);  // the ZIP64 field: unpacked, then packed size
+      PutLittleEndian(*out, 16, 2);
+      PutLittleEndian(*out, entry.declared, 8);
+      PutLittleEndian(*out, entry.data->size(), 8);
+    }
+    zip.insert(zip.end(), entry.data->begin(), entry.data->end());
+  }
+  const std::uint64_t centralAt = zip.size();
+  zip.insert(zip.end(), central.begin(), central.end());
+  PutLittleEndian(zip, 0x06054b50, 4);
+  PutLittleEndian(zip, 0, 4);
+  PutLittleEndian(zip, 2, 2);
+  PutLittleEndian(zip, 2, 2);
+  PutLittleEndian(zip, central.size(), 4);
+  PutLittleEndian(zip, centralAt, 4);
+  PutLittleEndian(zip, 0, 2);
+  return zip;
+}
+
+// Archives beyond what any update holds are refused before anything of them is unpacked (no
+// staging folder is made), whether they hold too many entries or would unpack to too much;
 // an entry whose data goes on past its declared size stops the extraction there.
 TEST_F(UpdateStagingTest, ArchivesBeyondTheBoundsAreRefusedBeforeAnythingIsApplied) {
   std::vector<ZipEntrySpec> many{Entry("plnrapp.epk", "new package")};
@@ -309,6 +397,7 @@ TEST_F(UpdateStagingTest, ArchivesBeyondTheBoundsAreRefusedBeforeAnythingIsAppli
   } cases[] = {
       {"10,001 entries", MakeZip(many), false},
       {"8 GiB declared", huge, false},
+      {"declared sizes that add up past 64 bits to 100 bytes", SizesThatWrapPast64Bits(), false},
       {"an entry that inflates past its declared size", bomb, true},
   };
   for (const auto& item : cases) {
@@ -323,7 +412,7 @@ TEST_F(UpdateStagingTest, ArchivesBeyondTheBoundsAreRefusedBeforeAnythingIsAppli
       EXPECT_FALSE(FileExistsAt(staging + "\\plnrapp.epk"));  // the extraction stopped at the bomb
       EXPECT_LE(RtReadFile(staging + "\\runtime.fne").size(), 1000u);
     } else {
-      EXPECT_TRUE(!FolderExistsAt(staging) || FolderNames(staging).empty());
+      EXPECT_FALSE(FolderExistsAt(staging));  // refused before the extraction made it
     }
     RemoveUpdateStaging(installFolder_);
     EXPECT_EQ(Snapshot(install_), before);

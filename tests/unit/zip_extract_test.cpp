@@ -370,6 +370,33 @@ TEST_F(ZipExtractTest, CrcMismatchIsNotReported) {
   EXPECT_TRUE(FileExistsAt(Destination() + "\\after.txt"));
 }
 
+// The bytes written are counted across all entries, whatever the entries declare: the
+// extraction stops before what would pass the bound, and an archive within it unpacks whole.
+TEST_F(ZipExtractTest, WritesNoMoreThanTheBoundInAll) {
+  const Bytes piece = NoiseBytes(40000, 3);
+  const Text archive = WriteArchive({ZipEntrySpec{"a.bin", piece}, ZipEntrySpec{"b.bin", piece},
+                                     ZipEntrySpec{"c.bin", piece}});
+  const struct {
+    std::uint64_t mostBytes;
+    int outcome;
+    std::vector<Text> landed;
+  } cases[] = {
+      {100000, 0, {"a.bin", "b.bin"}},
+      {120000, 1, {"a.bin", "b.bin", "c.bin"}},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.mostBytes);
+    RemoveTree(Destination());
+    ZipGuard guard;
+    guard.mostBytes = item.mostBytes;
+    EXPECT_EQ(ZipExtractAll(kComponent, archive, Destination(), guard), item.outcome);
+    std::uint64_t written = 0;
+    for (const Text& name : FolderNames(Destination())) written += RtReadFile(Destination() + "\\" + name).size();
+    EXPECT_LE(written, item.mostBytes);
+    for (const Text& name : item.landed) EXPECT_TRUE(RtReadFile(Destination() + "\\" + name) == piece) << name;
+  }
+}
+
 TEST_F(ZipExtractTest, BrokenOrMissingArchives) {
   const Bytes good = MakeZip({Entry("a.txt", "a"), Entry("b.txt", "b")});
   const struct {
