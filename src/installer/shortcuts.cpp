@@ -27,7 +27,8 @@ bool CreateScriptShell(RtComObject& shell) {
 
 bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arguments,
                          std::optional<Text> icon, std::optional<std::int32_t> windowStyle,
-                         std::optional<Text> description, std::optional<Text> hotkey) {
+                         std::optional<Text> description, std::optional<Text> hotkey,
+                         const std::function<void()>& between) {
   if (TextContains(name, "\\")) name = FileTitle(name, std::nullopt);
   const Text desktop = SpecialFolderPath(std::nullopt);
   name = TextContains(name, ".lnk", true) ? desktop + name : desktop + name + ".lnk";
@@ -43,6 +44,7 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
 
   RtComObject shell;
   if (!CreateScriptShell(shell)) return false;
+  between();
   RtComObject shortcut = RtComCallObjectMethod(shell, "CreateShortcut", {RtComArg::FromText(name)});
   RtComClear(shell);
   if (RtComIsEmpty(shortcut)) return false;
@@ -63,6 +65,7 @@ bool CreateShellShortcut(Text& name, const Text& target, std::optional<Text> arg
   RtComWriteProperty(shortcut, "Arguments", RtComArg::FromText(arguments.value_or(Text())));
   // The shortcut object refuses an empty hot key; like the settings above, that goes unread.
   RtComWriteProperty(shortcut, "Hotkey", RtComArg::FromText(hotkey.value_or(Text())));
+  between();
   RtComCallMethod(shortcut, "Save");
   RtComClear(shortcut);
   return true;
@@ -74,13 +77,13 @@ void PrepareShortcuts() {
   CreateScriptShell(shell);
 }
 
-void CreateDesktopShortcut() {
+void CreateDesktopShortcut(const std::function<void()>& between) {
   Text name = kToolName;
   CreateShellShortcut(name, InFolder(g_installDir, kLauncherFile), std::nullopt, std::nullopt, std::nullopt,
-                      Text(kToolDescription), std::nullopt);
+                      Text(kToolDescription), std::nullopt, between);
 }
 
-void CreateStartMenuShortcuts() {
+void CreateStartMenuShortcuts(const std::function<void()>& between) {
   const Text startMenu = ShellSpecialFolder(kStartMenuKind);
   if (startMenu.empty()) return;
   // The folder already ends in "\": the joined paths hold two in a row before the maker's folder.
@@ -89,6 +92,7 @@ void CreateStartMenuShortcuts() {
   MakeFolderLevels(brandFolder);
   const Text toolDescription = kToolDescription;
   ShellCreateShortcut(InFolder(brandFolder, kToolName) + ".lnk", InFolder(g_installDir, kLauncherFile), &toolDescription);
+  between();
   const Text uninstallDescription = kUninstallDescription;
   ShellCreateShortcut(InFolder(brandFolder, kUninstallShortcutName) + ".lnk", InFolder(g_installDir, kUninstallerFile),
                       &uninstallDescription);
