@@ -17,8 +17,8 @@ target_link_libraries(exit_code_probe PRIVATE shell32)
 add_executable(swap_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/swap_probe.cpp)
 target_link_libraries(swap_probe PRIVATE shell32)
 
-# A debugger that holds back the first thread a program starts at a routine of its own until
-# told to let it go, as a machine too busy to run it would.
+# A debugger that holds back the workers of a program's thread pool until told to let them go,
+# as a machine too busy to run them would.
 add_executable(thread_hold_probe ${CMAKE_SOURCE_DIR}/tests/e2e/probe/thread_hold_probe.cpp)
 target_link_libraries(thread_hold_probe PRIVATE shell32)
 

@@ -158,9 +158,10 @@ def report_lines(path):
 
 
 def test_try_now_starts_the_tool_only_once_the_finish_has_ended():
-    """The registry thread is held back from its start (by a debugger, as a machine too busy to
-    run it would), so the update's finish, which waits for it, still runs after it has shown
-    the try-now button. A click on the button meanwhile starts nothing and ends nothing; once
+    """The thread pool's workers, one of which writes the uninstall entry, are held back from
+    their start (by a debugger, as a machine too busy to run them would), so the update's finish,
+    which waits for the entry, still runs after it has shown the try-now button (the update
+    check, whose requests wait for the pool too, gives up first). A click on the button meanwhile starts nothing and ends nothing; once
     the thread is let go, the uninstall entry is written, the finish ends, the launcher starts
     once and the setup ends with 0."""
     install = "C:\\TryNowTool\\"

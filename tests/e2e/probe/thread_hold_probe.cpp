@@ -1,10 +1,12 @@
-// Holds back the first thread that a running program starts at a routine of its own, as a
-// machine too busy to run it would, until told to let it go. Attached to the program as its
-// debugger, it hears of each new thread before the thread runs; it suspends the first one whose
-// start lies in the program's own image, and resumes it once the release file exists. Then it
+// Holds back the workers of a running program's thread pool, as a machine too busy to run them
+// would, until told to let them go. Attached to the program as its debugger, it hears of each
+// new thread before the thread runs; it suspends every one started after the attach whose start
+// lies outside the program's own image (a thread the program makes itself starts at a routine
+// of its own; a pool worker at the system's), and resumes them once the release file exists.
+// Holding one worker would not do: the pool starts another, which takes the queued work. Then it
 // detaches and leaves the program running.
-// Appends one line to REPORT at each step: "attached", "held", "released", or "ended" when the
-// program ended while attached.
+// Appends one line to REPORT at each step: "attached", "held" (at the first worker held),
+// "released", or "ended" when the program ended while attached.
 // Usage: thread_hold_probe.exe PROGRAM.EXE REPORT RELEASE
 #include <windows.h>
 #include <shellapi.h>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,7 +83,7 @@ int main() {
   SIZE_T imageSize = 0;
   bool attached = false;
   bool brokeIn = false;
-  HANDLE held = nullptr;
+  std::vector<HANDLE> held;
   const DWORD start = ::GetTickCount();
   for (;;) {
     DEBUG_EVENT event{};
@@ -90,7 +93,7 @@ int main() {
         attached = true;
         Report("attached");
       }
-      if ((held && Exists(release)) || ::GetTickCount() - start > 300000) break;
+      if ((!held.empty() && Exists(release)) || ::GetTickCount() - start > 300000) break;
       continue;
     }
     DWORD status = DBG_CONTINUE;
@@ -105,11 +108,13 @@ int main() {
         break;
       case CREATE_THREAD_DEBUG_EVENT: {
         const char* at = reinterpret_cast<const char*>(event.u.CreateThread.lpStartAddress);
-        if (attached && !held && at >= image && at < image + imageSize &&
-            ::DuplicateHandle(::GetCurrentProcess(), event.u.CreateThread.hThread, ::GetCurrentProcess(), &held, 0,
+        HANDLE thread = nullptr;
+        if (attached && !(at >= image && at < image + imageSize) &&
+            ::DuplicateHandle(::GetCurrentProcess(), event.u.CreateThread.hThread, ::GetCurrentProcess(), &thread, 0,
                               FALSE, DUPLICATE_SAME_ACCESS)) {
-          ::SuspendThread(held);
-          Report("held");
+          ::SuspendThread(thread);
+          held.push_back(thread);
+          if (held.size() == 1) Report("held");
         }
         break;
       }
@@ -130,10 +135,11 @@ int main() {
     }
     ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
   }
-  if (held) {
-    ::ResumeThread(held);
-    Report("released");
+  for (HANDLE thread : held) {
+    ::ResumeThread(thread);
+    ::CloseHandle(thread);
   }
+  if (!held.empty()) Report("released");
   ::DebugActiveProcessStop(pid);
-  return held ? 0 : 1;
+  return held.empty() ? 1 : 0;
 }
