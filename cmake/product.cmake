@@ -41,39 +41,6 @@ add_executable(setup WIN32
   ${CMAKE_SOURCE_DIR}/resources/program.rc
   ${SETUP_MANIFEST_RC}
   ${SETUP_WINDOW_RC})
-# The shell's libraries are loaded on their first call (dlltool's delay-load import libraries):
-# under Wine they import shcore, which Wine's loader looks for beside the program when they load
-# before its first instruction (on Windows shcore is a library every program shares). By the
-# first call the program's start has loaded shcore from the system folder.
-set(SETUP_SHELL_EXPORTS
-  "shell32 SHBrowseForFolderA SHGetFolderPathW SHGetKnownFolderPath SHGetPathFromIDListA SHGetSpecialFolderPathA ShellExecuteA"
-  "shlwapi PathFindExtensionA PathFindFileNameA PathIsDirectoryA SHCreateMemStream")
-# Not yet in the 32-bit build: there the program linked with dlltool's delay-load import
-# libraries ends at its first call into the shell (a jump to address 0), so it imports the shell
-# as before, and a shcore beside it is still loaded under Wine.
-set(SETUP_SHELL_DELAYED)
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(SETUP_SHELL_EXPORTS)
-  set(SETUP_SHELL_DELAYED ${SETUP_SHELL_LIBS})
-endif()
-foreach(library ${SETUP_SHELL_EXPORTS})
-  separate_arguments(exports UNIX_COMMAND "${library}")
-  list(POP_FRONT exports name)
-  list(JOIN exports "\n" lines)
-  set(def ${CMAKE_BINARY_DIR}/generated/${name}-delayed.def)
-  file(WRITE ${def} "LIBRARY ${name}.dll\nEXPORTS\n${lines}\n")
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/lib${name}-delayed.a
-    COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --dllname ${name}.dll
-            --output-delaylib ${CMAKE_BINARY_DIR}/lib${name}-delayed.a
-    DEPENDS ${def} VERBATIM)
-  list(APPEND SETUP_SHELL_DELAYED ${CMAKE_BINARY_DIR}/lib${name}-delayed.a)
-endforeach()
-if(SETUP_SHELL_EXPORTS)
-  add_custom_target(setup_shell_delayed DEPENDS ${SETUP_SHELL_DELAYED})
-  add_dependencies(setup setup_shell_delayed)
-endif()
-# On the line after every layer that calls them; every other program links the shell as usual.
-target_link_libraries(setup_base PUBLIC "$<IF:$<STREQUAL:$<TARGET_PROPERTY:NAME>,setup>,${SETUP_SHELL_DELAYED},${SETUP_SHELL_LIBS}>")
 target_link_libraries(setup PRIVATE ${SETUP_LAYERS} setup_carried_archive minizip zlib ${SETUP_SYSTEM_LIBS})
 # What ships carries no symbol table and no debug data: nearly half the program's own size.
 # (The test programs keep theirs.)

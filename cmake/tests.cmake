@@ -9,8 +9,8 @@ set(SETUP_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh;--prefix;${SETUP_WINEPREFIX})
 
 add_library(setup_testlib INTERFACE)
-# Tests may call WinINet themselves, for what they compare the program's requests with.
-target_link_libraries(setup_testlib INTERFACE ${SETUP_LAYERS} minizip zlib ${SETUP_SYSTEM_LIBS} wininet)
+# Tests may call WinINet and the shell themselves, for what they compare the program's requests with.
+target_link_libraries(setup_testlib INTERFACE ${SETUP_LAYERS} minizip zlib ${SETUP_SYSTEM_LIBS} wininet shlwapi shell32)
 # Tests look at every layer.
 target_include_directories(setup_testlib INTERFACE ${CMAKE_SOURCE_DIR}/src)
 

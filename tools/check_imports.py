@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a program imports a library that Windows does not keep one copy of for every
 program (a "known DLL"): Windows looks for any other library first in the program's own folder,
-where a setup started from a Downloads folder finds whatever anyone left there.
+where a setup started from a Downloads folder finds whatever anyone left there. Nor the shell's
+libraries, which Windows does keep one copy of: under Wine they have shcore looked for there.
 
     python3 check_imports.py path/to/program.exe
 
@@ -19,11 +20,17 @@ import pe_image
 # Known DLLs on every Windows from 7 to 11. Anything else the program needs it loads at run time
 # from the system folder by full path (src/base/system_library.h).
 ALLOWED = {
-    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "shell32.dll", "shlwapi.dll",
+    "kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll",
     "ole32.dll", "oleaut32.dll", "comdlg32.dll", "imm32.dll", "msvcrt.dll", "ws2_32.dll",
     "psapi.dll", "setupapi.dll", "rpcrt4.dll", "normaliz.dll", "nsi.dll", "wldap32.dll",
     "imagehlp.dll", "sechost.dll", "clbcatq.dll", "msctf.dll", "difxapi.dll",
 }
+
+# Known DLLs on Windows that under Wine import shcore by its bare name: loaded with the program,
+# they have Wine's loader look for shcore in the program's folder before its first instruction.
+# The program takes their functions at run time (src/base/shell_library.h), once its start has
+# loaded shcore from the system folder.
+IMPORTING_SHCORE = {"shell32.dll", "shlwapi.dll"}
 
 IMPORT_DIRECTORY, DELAY_IMPORT_DIRECTORY = 1, 13
 IMPORT_DESCRIPTOR_SIZE, DELAY_DESCRIPTOR_SIZE = 20, 32
@@ -56,7 +63,11 @@ def findings(path):
     problems = []
     for kind, names in (("imports", imports(image)), ("delay-loads", delay_imports(image))):
         for name in names:
-            if name.lower() not in ALLOWED:
+            if name.lower() in IMPORTING_SHCORE:
+                problems.append("%s %s %s, which imports shcore by its bare name under Wine: a shcore in the"
+                                " program's folder would be loaded before the program's first instruction."
+                                " Call it through src/base/shell_library.h." % (path, kind, name))
+            elif name.lower() not in ALLOWED:
                 problems.append("%s %s %s, which is no known DLL: a copy in the program's folder would be"
                                 " loaded in its place. Load it at run time from the system folder by its"
                                 " full path (src/base/system_library.h)." % (path, kind, name))

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "base/shell_library.h"
 #include "build_settings.h"
 #include "installer/globals.h"
 #include "installer/install_state.h"
@@ -37,5 +38,5 @@ void OnTryNowClicked() {
 void OnPublisherLabelClicked(std::int32_t, std::int32_t) { ShellOpen(HOME_PAGE_URL); }
 
 void ShellOpen(const Text& url) {
-  ::ShellExecuteA(nullptr, "open", url.c_str(), "", "", SW_SHOWNORMAL);
+  shell::ShellExecuteA(nullptr, "open", url.c_str(), "", "", SW_SHOWNORMAL);
 }

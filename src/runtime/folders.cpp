@@ -1,12 +1,12 @@
 #include "runtime/folders.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
+#include "base/shell_library.h"
 #include "runtime/path_text.h"
 
 bool IsExistingDirectory(const Text& path) {
-  return ::PathIsDirectoryA(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
+  return shell::PathIsDirectoryA(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
 }
 
 bool IsExistingNonFolder(const Text& path) {

@@ -1,9 +1,9 @@
 #include "runtime/path_text.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
 #include "base/full_path.h"
+#include "base/shell_library.h"
 #include "base/wide_text.h"
 
 Text WithFinalBackslash(Text path) {
@@ -27,13 +27,13 @@ Text PathFolder(const Text& path) {
 }
 
 Text FileTitle(const Text& path, std::optional<bool> keepExtension) {
-  Text name = PathFindFileNameA(path.c_str());
+  Text name = shell::PathFindFileNameA(path.c_str());
   if (keepExtension.value_or(false)) return name;
   Text extension = FileExtension(name);
   return TextLeft(name, static_cast<int>(name.size() - extension.size()));
 }
 
-Text FileExtension(const Text& path) { return Text(PathFindExtensionA(path.c_str())); }
+Text FileExtension(const Text& path) { return Text(shell::PathFindExtensionA(path.c_str())); }
 
 Text FullPath(const Text& path) {
   return WideToAnsi(WideFullPath(AnsiToWide(path)).c_str());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/handles.h"
+#include "base/shell_library.h"
 #include "runtime/shell.h"
 
 namespace {
@@ -59,11 +60,11 @@ Text ShellBrowseForFolder(const Text& title, bool listFiles) {
   LPITEMIDLIST list = nullptr;
   {
     ProgramWindowsDisabled modal;
-    list = ::SHBrowseForFolderA(&info);
+    list = shell::SHBrowseForFolderA(&info);
   }
   ShellItemList chosen(list);
   if (!chosen) return Text();
   char path[MAX_PATH] = {};
-  if (!::SHGetPathFromIDListA(chosen.Get(), path)) return Text();
+  if (!shell::SHGetPathFromIDListA(chosen.Get(), path)) return Text();
   return Text(path);
 }

@@ -3,11 +3,12 @@
 
 #include <cstdint>
 
+#include "base/shell_library.h"
 #include "runtime/shell.h"
 
 bool ShellExecuteFile(const Text& file, const Text* verb, const Text* parameters, const Text* workingFolder,
                       int showMode) {
-  HINSTANCE result = ::ShellExecuteA(nullptr, verb != nullptr ? verb->c_str() : nullptr, file.c_str(),
+  HINSTANCE result = shell::ShellExecuteA(nullptr, verb != nullptr ? verb->c_str() : nullptr, file.c_str(),
                                      parameters != nullptr ? parameters->c_str() : "",
                                      workingFolder != nullptr ? workingFolder->c_str() : "", showMode);
   // ShellExecute reports success as a value above 32.

@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include "base/shell_library.h"
 #include "runtime/path_text.h"
 #include "runtime/shell.h"
 
@@ -38,7 +39,7 @@ Text FolderInBuffer(char (&buffer)[MAX_PATH]) {
 
 Text ShellFolderOfCsidl(int csidl) {
   char buffer[MAX_PATH] = {};
-  if (!::SHGetSpecialFolderPathA(nullptr, buffer, csidl, FALSE)) return Text();
+  if (!shell::SHGetSpecialFolderPathA(nullptr, buffer, csidl, FALSE)) return Text();
   return FolderInBuffer(buffer);
 }
 

@@ -1,7 +1,6 @@
 #include "skinkit/skin_image.h"
 
 #include <objidl.h>
-#include <shlwapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +14,7 @@ using std::min;
 
 #include <type_traits>
 
+#include "base/shell_library.h"
 #include "base/system_library.h"
 #include "skinkit/rcdata_resource.h"
 
@@ -120,7 +120,7 @@ std::shared_ptr<const Image> Image::FromResource(HMODULE module, const std::stri
 
 std::shared_ptr<const Image> Image::FromBytes(const void* data, std::size_t size) {
   if (!data || size == 0) return nullptr;
-  ComPtr<IStream> stream(::SHCreateMemStream(static_cast<const BYTE*>(data), static_cast<UINT>(size)));
+  ComPtr<IStream> stream(shell::SHCreateMemStream(static_cast<const BYTE*>(data), static_cast<UINT>(size)));
   if (!stream) return nullptr;
 
   struct BitmapTraits {

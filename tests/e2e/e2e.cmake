@@ -27,7 +27,7 @@ target_link_libraries(thread_hold_probe PRIVATE shell32)
 add_library(planted_dll SHARED ${CMAKE_SOURCE_DIR}/tests/e2e/probe/planted_dll.cpp)
 set_target_properties(planted_dll PROPERTIES PREFIX "")
 target_include_directories(planted_dll PRIVATE ${CMAKE_SOURCE_DIR}/src)  # base/call_text.h alone
-# What the import check must refuse: a program importing a library directly and another one by
+# What the import check must refuse: a program importing libraries directly and another one by
 # delay-load, the way this toolchain links it (dlltool's delay-load import library).
 set(SETUP_DELAYED_DEF ${CMAKE_BINARY_DIR}/generated/delayed.def)
 file(WRITE ${SETUP_DELAYED_DEF} "LIBRARY delayed.dll\nEXPORTS\nDelayedProbe\n")
@@ -38,7 +38,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/libdelayed.a
 add_custom_target(delayed_import_library DEPENDS ${CMAKE_BINARY_DIR}/libdelayed.a)
 add_executable(foreign_imports ${CMAKE_SOURCE_DIR}/tests/e2e/probe/foreign_imports.cpp)
 add_dependencies(foreign_imports delayed_import_library)
-target_link_libraries(foreign_imports PRIVATE ${CMAKE_BINARY_DIR}/libdelayed.a wininet)
+target_link_libraries(foreign_imports PRIVATE ${CMAKE_BINARY_DIR}/libdelayed.a wininet shlwapi)
 
 # One ctest test per top-level "def test_..." (SETUP_E2E_CASE names it; the script run by hand
 # finds the same functions, harness.module_tests), so that the cases of one script run

@@ -1,7 +1,8 @@
 """The build's import check (tools/check_imports.py), which runs after every link of setup.exe,
-refuses a program that names a library Windows does not keep one copy of for every program:
-imported directly, or loaded on first call (delay-load). foreign_imports.exe imports WinINet and
-delay-loads a library of its own (tests/e2e/probe/foreign_imports.cpp)."""
+refuses a program that names a library Windows does not keep one copy of for every program, or
+one that imports shcore by its bare name under Wine: imported directly, or loaded on first call
+(delay-load). foreign_imports.exe imports WinINet and shlwapi and delay-loads a library of its
+own (tests/e2e/probe/foreign_imports.cpp)."""
 
 import os
 import re
@@ -17,6 +18,7 @@ import harness  # noqa: E402
 CHECK = os.path.join(harness.source_dir(), "tools", "check_imports.py")
 FIXTURE = os.path.join(harness.build_dir(), "foreign_imports.exe")
 DELAY_IMPORT_DIRECTORY = 13
+REFUSED = {("imports", "wininet.dll"), ("imports", "shlwapi.dll"), ("delay-loads", "delayed.dll")}
 
 
 def refused(path):
@@ -28,7 +30,7 @@ def refused(path):
 
 
 def test_a_direct_import_and_a_delay_load_are_refused():
-    assert refused(FIXTURE) == {("imports", "wininet.dll"), ("delay-loads", "delayed.dll")}
+    assert refused(FIXTURE) == REFUSED
 
 
 def test_a_filled_delay_load_directory_is_read_without_symbols():
@@ -53,7 +55,7 @@ def test_a_filled_delay_load_directory_is_read_without_symbols():
         patched = os.path.join(folder, "filled_directory.exe")
         with open(patched, "wb") as f:
             f.write(data)
-        assert refused(patched) == {("imports", "wininet.dll"), ("delay-loads", "delayed.dll")}
+        assert refused(patched) == REFUSED
     finally:
         shutil.rmtree(folder)
 

@@ -38,14 +38,11 @@ PLANTED = [
 # builds), besides Wine's own ntdll, kernelbase and kernel32. Planted with Wine's own order only:
 # preferring native copies of these by name would replace the system itself. shcore was loaded
 # from beside the program once: the shell's libraries, which import it, loaded with the program.
-# The 32-bit build still imports the shell (cmake/product.cmake), and Wine still loads a shcore
-# planted beside it: planted there, the window never shows.
 LOADED_BEFORE_THE_START = [
     "msvcrt.dll", "ucrtbase.dll", "sechost.dll", "advapi32.dll", "zlib1.dll", "version.dll", "win32u.dll",
     "user32.dll", "gdi32.dll", "rpcrt4.dll", "combase.dll", "ole32.dll", "oleaut32.dll", "shlwapi.dll",
-    "shell32.dll", "imm32.dll",
+    "shell32.dll", "shcore.dll", "imm32.dll",
 ]
-LOADED_BEFORE_THE_START_64_BIT_ONLY = ["shcore.dll"]
 
 
 def override_name(library):
@@ -63,8 +60,7 @@ def install_beside_planted(name, native_first):
         with UpdateService(s.dir, "--md5", md5_upper(NEW_PACKAGE), "--archive", "gengxin.zip=" + archive) as service:
             setup_exe, _ = setup_asking(s, service.port)
             folder = os.path.dirname(setup_exe)
-            at_start = [] if native_first else LOADED_BEFORE_THE_START + (
-                [] if s.is_32bit() else LOADED_BEFORE_THE_START_64_BIT_ONLY)
+            at_start = [] if native_first else LOADED_BEFORE_THE_START
             for library in PLANTED + at_start:
                 shutil.copy(os.path.join(s.build, "planted_dll.dll"), os.path.join(folder, library))
             if native_first:

@@ -12,6 +12,7 @@
 
 #include "base/call_text.h"
 #include "base/handles.h"
+#include "base/shell_library.h"
 #include "base/wide_text.h"
 #include "installer/support/final_folder_path.h"
 #include "runtime/path_text.h"
@@ -32,14 +33,14 @@ void AddFolder(std::vector<Text>& folders, const std::wstring& path) {
 
 void AddShellFolder(std::vector<Text>& folders, int csidl) {
   wchar_t buffer[MAX_PATH] = {};
-  if (::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, buffer) == S_OK) {
+  if (shell::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_DONT_VERIFY, nullptr, SHGFP_TYPE_CURRENT, buffer) == S_OK) {
     AddFolder(folders, buffer);
   }
 }
 
 std::wstring KnownFolderPath(REFKNOWNFOLDERID id) {
   UniqueCoTaskMem<wchar_t> wide;
-  if (::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, wide.Put()) != S_OK || !wide) return std::wstring();
+  if (shell::SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, wide.Put()) != S_OK || !wide) return std::wstring();
   return wide.Get();
 }
 
