@@ -168,6 +168,16 @@ def quick_clicks(app, *points):
     return lambda: app.session.xdotool(*args)
 
 
+def wait_face(app, face, timeout=30):
+    """Waits until the install / try-now button shows `face` (see button_face): a loaded machine
+    may paint the window's first picture seconds after the window shows."""
+    deadline = time.time() + timeout
+    while button_face(app) != face:
+        if time.time() >= deadline:
+            raise AssertionError("the button shows %s, not %s, after %ss" % (button_face(app), face, timeout))
+        time.sleep(0.2)
+
+
 def wait_finished(app, timeout=90):
     """Waits until the try-now button has taken the install button's place."""
     deadline = time.time() + timeout

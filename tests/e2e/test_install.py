@@ -99,7 +99,7 @@ def test_fresh_install_several_levels_deep_then_try_now():
         s.reg("add", other, "/v", "chushihua", "/d", "1", "/f")
         s.reg("add", other, "/v", "DisplayName", "/d", "helper", "/f")
         app = steps.start(s)
-        assert steps.button_face(app) == "install"
+        steps.wait_face(app, "install")
         # No former install: the application-data folder (which ends in "\") + "\tvplnrtl\".
         user = os.path.basename(steps.user_folder(s))
         assert steps.path_box_text(s) == "C:\\users\\%s\\AppData\\Roaming\\\\tvplnrtl\\" % user, \
