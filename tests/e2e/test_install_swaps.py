@@ -297,7 +297,9 @@ def click_swapped_while_names_go(case, below, names):
             place, away = swap_folder(s, mode, folder, decoy, probe)
             if mode == "program":
                 canaries = os.path.join(place, below)
-            box = steps.message_box(s, 30)
+            # The 32-bit build under emulation, with a second clone's tests beside it, was seen to
+            # show the box more than 30 s after the swap.
+            box = steps.message_box(s, 120)
             assert box and steps.box_has_error_icon(s, box), "no invalid-folder box (%s)" % mode
             steps.close_box(s, box)
             assert touched(canaries, names) <= 1, (mode, touched(canaries, names))
